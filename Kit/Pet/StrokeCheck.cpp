@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr double memory = 60;   // seconds a finished stroke counts for
-constexpr std::size_t judged = 8;   // the newest strokes looked at
-constexpr std::size_t needed = 6;   // the fewest strokes for a verdict of robotic
+constexpr double memory = 60;         // seconds a finished stroke counts for
+constexpr std::size_t judged = 8;     // the newest strokes looked at
+constexpr std::size_t needed = 6;     // the fewest strokes for a verdict of robotic
 constexpr double lengthSpread = 0.06;
 constexpr double durationSpread = 0.15;
-constexpr double level = 0.5;    // points of rise below which no hand moves
-constexpr double jitter = 1;     // points of movement that neither set nor turn a direction
+constexpr double level = 0.5;         // points of rise below which no hand moves
+constexpr double jitter = 1;          // points of movement that neither set nor turn a direction
 
 }   // namespace
 

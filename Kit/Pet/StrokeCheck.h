@@ -39,6 +39,7 @@ struct StrokeCheck {
     void add(double x, double y, double time);
     // The pointer left the pet: the stroke in progress is forgotten, the strokes and verdict stay.
     void leave();
+    // Recomputes the verdict from the strokes of the last minute; add calls it at each turn.
     void judge(double now);
     // The coefficient of variation (population standard deviation over the mean); infinite for no
     // values or a mean that is not positive.
