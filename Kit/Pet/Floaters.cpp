@@ -1,0 +1,77 @@
+#include "Kit/Pet/Floaters.h"
+
+#include "Kit/Pet/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool alive(const Floaters::Particle& p, double time)
+{
+    return time >= p.born && time - p.born <= Floaters::lifetime(p.kind);
+}
+
+}   // namespace
+
+double Floaters::lifetime(Kind kind)
+{
+    return kind == Kind::heart ? 1.6 : 2.6;
+}
+
+double Floaters::interval(Kind kind)
+{
+    return kind == Kind::heart ? 0.32 : 1.3;
+}
+
+void Floaters::tick(double time, std::optional<Kind> emitting)
+{
+    std::erase_if(particles, [time](const Particle& p) { return !alive(p, time); });
+    if (!emitting)
+        return;
+    const Kind kind = *emitting;
+    if (const auto last = lastSpawn.find(kind); last != lastSpawn.end()) {
+        if (last->second <= time && time - last->second < interval(kind))
+            return;
+    }
+    lastSpawn[kind] = time;
+    ++count;
+    const double h = Curves::hash(static_cast<double>(count));
+    const double x = kind == Kind::heart ? -0.8 + 1.6 * h : 0.35 + 0.2 * h;
+    particles.push_back({kind, time, x});
+    if (particles.size() > maxParticles)
+        particles.erase(particles.begin(), particles.end() - maxParticles);
+}
+
+bool Floaters::has(Kind kind, double time) const
+{
+    return std::any_of(particles.begin(), particles.end(),
+                       [&](const Particle& p) { return p.kind == kind && alive(p, time); });
+}
+
+std::vector<Floaters::Frame> Floaters::frames(double time, double width) const
+{
+    std::vector<Frame> out;
+    out.reserve(particles.size());
+    for (const Particle& p : particles) {
+        if (!alive(p, time))
+            continue;
+        const double age = time - p.born;
+        const double progress = age / lifetime(p.kind);
+        const double opacity = std::min(age / 0.15, 1.0) * (1 - progress * progress);
+        const double base = 0.5 * width * p.x;
+        if (p.kind == Kind::heart)
+            out.push_back({.kind = p.kind,
+                           .x = base + 6 * std::sin(5 * age + 3 * p.x),   // a sideways wobble
+                           .y = 46 * progress,
+                           .opacity = opacity,
+                           .scale = 0.6 + 0.5 * std::min(age / 0.3, 1.0)});
+        else
+            out.push_back({.kind = p.kind,
+                           .x = base + 16 * progress,   // drifting right
+                           .y = 30 * progress,
+                           .opacity = opacity,
+                           .scale = 0.7 + 0.5 * progress});
+    }
+    return out;
+}
