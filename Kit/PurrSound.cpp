@@ -1,5 +1,22 @@
 #include "Kit/PurrSound.h"
 
+namespace {
+
+struct Entry {
+    std::string_view rawValue;
+    std::string_view label;
+};
+
+// Indexed by the case.
+constexpr std::array<Entry, 4> entries{{
+    {"velour", "Steady"},
+    {"cobble", "Gentle"},
+    {"marram", "Cozy"},
+    {"quince", "Sleepy"},
+}};
+
+}   // namespace
+
 const std::array<PurrSound, 4> PurrSound::allCases{PurrSound::velour, PurrSound::cobble, PurrSound::marram, PurrSound::quince};
 
 std::optional<PurrSound> PurrSound::fromRaw(std::string_view raw)
@@ -12,32 +29,12 @@ std::optional<PurrSound> PurrSound::fromRaw(std::string_view raw)
 
 std::string_view PurrSound::rawValue() const
 {
-    switch (m_case) {
-    case velour:
-        return "velour";
-    case cobble:
-        return "cobble";
-    case marram:
-        return "marram";
-    case quince:
-        break;
-    }
-    return "quince";
+    return entries[static_cast<std::size_t>(m_case)].rawValue;
 }
 
 std::string_view PurrSound::label() const
 {
-    switch (m_case) {
-    case velour:
-        return "Steady";
-    case cobble:
-        return "Gentle";
-    case marram:
-        return "Cozy";
-    case quince:
-        break;
-    }
-    return "Sleepy";
+    return entries[static_cast<std::size_t>(m_case)].label;
 }
 
 std::string PurrSound::resource() const
