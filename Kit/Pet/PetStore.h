@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <unordered_map>
