@@ -10,7 +10,9 @@
 // the old one whole); when a save fails the values stay in memory, the old file stays as it was
 // and the next change tries again. `changed` is emitted after every change, on the thread that
 // made it. A file that is missing or cannot be read counts as an empty domain; an entry in it that
-// is not a value of ours is skipped. Safe to use from any thread; never throws.
+// is not a value of ours is skipped. A domain name that could not be a file name (empty, starting
+// with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
+// never throws.
 
 #include <QByteArray>
 #include <QMutex>
