@@ -4,11 +4,14 @@
 // copy, an older version or a crash would leave them.
 
 #include "Kit/JsonRecord.h"
+#include "Kit/Pet/LibraryError.h"
 #include "Kit/Pet/Pet.h"
 #include "Kit/Uuid.h"
 
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,17 @@ inline std::string slurp(const std::filesystem::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+template <class Fn>
+void expectLibraryError(Fn&& fn, LibraryError::Case expected)
+{
+    try {
+        fn();
+        ADD_FAILURE() << "no error";
+    } catch (const LibraryError& e) {
+        EXPECT_EQ(e, expected);
+    }
 }
 
 }   // namespace LibraryFixture

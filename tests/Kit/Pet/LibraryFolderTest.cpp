@@ -139,12 +139,7 @@ TEST(LibraryFolderTest, AFailedAddLeavesNoNewFolderAndKeepsAnOldOne)
     QTemporaryDir dir;
     const LibraryFolder<Pet> files(root(dir), "pet.json");
     const Pet unencodable = pet("blank", 1);
-    try {
-        files.add(unencodable, QImage());
-        ADD_FAILURE() << "a null picture was stored";
-    } catch (const LibraryError& e) {
-        EXPECT_EQ(e, LibraryError::encode);
-    }
+    expectLibraryError([&] { files.add(unencodable, QImage()); }, LibraryError::encode);
     EXPECT_FALSE(fs::exists(files.folder(unencodable.id)));
 
     // A record name inside a missing sub-folder makes the record write fail after the picture.
@@ -172,12 +167,7 @@ TEST(LibraryFolderTest, RenameTrimsAndKeepsTheOldNameForBlankText)
 
     const Pet missing = pet("ghost", 2);
     EXPECT_THROW(files.rename(missing, "x"), fs::filesystem_error);   // write does not create folders
-    try {
-        files.remove(missing.id);
-        ADD_FAILURE() << "removed a folder that does not exist";
-    } catch (const LibraryError& e) {
-        EXPECT_EQ(e, LibraryError::notFound);
-    }
+    expectLibraryError([&] { files.remove(missing.id); }, LibraryError::notFound);
 }
 
 TEST(LibraryFolderTest, PicturesReadBackAndUnencodablePicturesGiveNothing)

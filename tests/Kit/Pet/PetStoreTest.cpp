@@ -43,17 +43,6 @@ std::vector<std::string> names(const std::vector<Pet>& pets)
     return out;
 }
 
-template <class Fn>
-void expectLibraryError(Fn&& fn, LibraryError::Case expected)
-{
-    try {
-        fn();
-        ADD_FAILURE() << "no error";
-    } catch (const LibraryError& e) {
-        EXPECT_EQ(e, expected);
-    }
-}
-
 }   // namespace
 
 struct VisibilityCase {
