@@ -1,0 +1,23 @@
+#pragma once
+
+// What a record must offer for LibraryFolder to keep it: a JSON form that reads back strictly, a
+// UUID that names its folder, a name the user may change and the date the listing is sorted by.
+
+#include "Kit/Date.h"
+#include "Kit/Uuid.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <optional>
+
+template <class T>
+concept LibraryItem = std::copyable<T> && requires(T item, const T& record, const nlohmann::json& json) {
+    { T::fromJson(json) } -> std::same_as<std::optional<T>>;
+    { record.toJson() } -> std::same_as<nlohmann::json>;
+    { record.id } -> std::convertible_to<Uuid>;
+    { record.created } -> std::convertible_to<Date>;
+    item.name = QString();
+};

@@ -1,0 +1,380 @@
+#include "Platform/Defaults/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+using nlohmann::json;
+
+// A settings file is small; anything larger is not ours and must not exhaust memory.
+constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+// The one spelling of every value kind: integers, doubles and flags stay apart, and lists and
+// maps hold only values of these kinds.
+std::optional<QVariant> canonical(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QVariant(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return QVariant(value.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? std::optional(QVariant(d)) : std::nullopt;
+    }
+    case QMetaType::QString:
+        return value;
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::QVariantList: {
+        QVariantList out;
+        for (const QVariant& item : value.toList()) {
+            const std::optional<QVariant> c = canonical(item);
+            if (!c)
+                return std::nullopt;
+            out.append(*c);
+        }
+        return QVariant(out);
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap out;
+        const QVariantMap in = value.toMap();
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            const std::optional<QVariant> c = canonical(it.value());
+            if (!c)
+                return std::nullopt;
+            out.insert(it.key(), *c);
+        }
+        return QVariant(out);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Each value is a one-key object naming its kind, so that data, texts, integers and doubles
+// survive the round trip through JSON.
+json encode(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return {{"bool", value.toBool()}};
+    case QMetaType::LongLong:
+        return {{"integer", value.toLongLong()}};
+    case QMetaType::Double:
+        return {{"real", value.toDouble()}};
+    case QMetaType::QString:
+        return {{"string", utf8(value.toString())}};
+    case QMetaType::QByteArray:
+        return {{"data", value.toByteArray().toBase64().toStdString()}};
+    case QMetaType::QVariantList: {
+        json items = json::array();
+        for (const QVariant& item : value.toList())
+            items.push_back(encode(item));
+        return {{"array", items}};
+    }
+    default: {
+        json entries = json::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            entries[utf8(it.key())] = encode(it.value());
+        return {{"dict", entries}};
+    }
+    }
+}
+
+std::optional<QVariantMap> decodeMap(const json& entries);
+
+std::optional<QVariant> decode(const json& tagged)
+{
+    if (!tagged.is_object() || tagged.size() != 1)
+        return std::nullopt;
+    const auto entry = tagged.begin();
+    const std::string& kind = entry.key();
+    const json& v = entry.value();
+    if (kind == "bool" && v.is_boolean())
+        return QVariant(v.get<bool>());
+    if (kind == "integer" && v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return QVariant(static_cast<qint64>(v.get<std::int64_t>()));
+    }
+    if (kind == "real" && v.is_number() && std::isfinite(v.get<double>()))
+        return QVariant(v.get<double>());
+    if (kind == "string" && v.is_string())
+        return QVariant(QString::fromStdString(v.get<std::string>()));
+    if (kind == "data" && v.is_string()) {
+        const auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(v.get<std::string>()),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
+        return result ? std::optional(QVariant(*result)) : std::nullopt;
+    }
+    if (kind == "array" && v.is_array()) {
+        QVariantList items;
+        for (const json& item : v) {
+            const std::optional<QVariant> d = decode(item);
+            if (!d)
+                return std::nullopt;
+            items.append(*d);
+        }
+        return QVariant(items);
+    }
+    if (kind == "dict" && v.is_object()) {
+        const std::optional<QVariantMap> map = decodeMap(v);
+        if (!map)
+            return std::nullopt;
+        return QVariant(*map);
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> decodeMap(const json& entries)
+{
+    QVariantMap map;
+    for (const auto& [key, tagged] : entries.items()) {
+        const std::optional<QVariant> d = decode(tagged);
+        if (!d)
+            return std::nullopt;
+        map.insert(QString::fromStdString(key), *d);
+    }
+    return map;
+}
+
+// A domain names a file inside the folder and nothing else.
+std::optional<QString> domainFile(const QString& folder, const QString& domain)
+{
+    if (domain.isEmpty() || domain.startsWith(u'.') || domain.contains(u'/') || domain.contains(QChar(0)))
+        return std::nullopt;
+    return QDir(folder).filePath(domain + QStringLiteral(".json"));
+}
+
+// The top level of a domain file; an entry that is not one of our values is skipped, so one bad
+// entry does not cost the others.
+std::optional<QVariantMap> readDomain(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    QVariantMap map;
+    for (const auto& [key, tagged] : parsed.items())
+        if (const std::optional<QVariant> d = decode(tagged))
+            map.insert(QString::fromStdString(key), *d);
+    return map;
+}
+
+}   // namespace
+
+QString Defaults::standardFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+Defaults::Defaults(QString domain, QString folder, QObject* parent)
+    : QObject(parent), m_domain(std::move(domain)), m_folder(std::move(folder))
+{
+    if (const std::optional<QString> path = domainFile(m_folder, m_domain))
+        m_values = readDomain(*path).value_or(QVariantMap());
+}
+
+Defaults::~Defaults() = default;
+
+void Defaults::registerDefaults(const QVariantMap& defaults)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            if (const std::optional<QVariant> c = canonical(it.value()))
+                m_registered.insert(it.key(), *c);
+    }
+    Q_EMIT changed();
+}
+
+std::optional<QVariant> Defaults::lookup(QAnyStringView key) const
+{
+    const QString k = key.toString();
+    const QMutexLocker lock(&m_mutex);
+    if (const auto it = m_values.constFind(k); it != m_values.constEnd())
+        return *it;
+    if (const auto it = m_registered.constFind(k); it != m_registered.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+bool Defaults::boolean(QAnyStringView key) const
+{
+    const std::optional<QVariant> v = lookup(key);
+    return v && v->typeId() == QMetaType::Bool && v->toBool();
+}
+
+qint64 Defaults::integer(QAnyStringView key) const
+{
+    const std::optional<QVariant> v = lookup(key);
+    if (!v)
+        return 0;
+    if (v->typeId() == QMetaType::LongLong)
+        return v->toLongLong();
+    if (v->typeId() == QMetaType::Double) {
+        const double d = std::trunc(v->toDouble());
+        // Outside the range of qint64 a cast would be undefined.
+        if (d >= -9.2e18 && d <= 9.2e18)
+            return static_cast<qint64>(d);
+    }
+    return 0;
+}
+
+double Defaults::number(QAnyStringView key) const
+{
+    const std::optional<QVariant> v = lookup(key);
+    if (v && (v->typeId() == QMetaType::Double || v->typeId() == QMetaType::LongLong))
+        return v->toDouble();
+    return 0;
+}
+
+std::optional<QString> Defaults::string(QAnyStringView key) const
+{
+    const std::optional<QVariant> v = lookup(key);
+    if (v && v->typeId() == QMetaType::QString)
+        return v->toString();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> Defaults::data(QAnyStringView key) const
+{
+    const std::optional<QVariant> v = lookup(key);
+    if (v && v->typeId() == QMetaType::QByteArray)
+        return v->toByteArray();
+    return std::nullopt;
+}
+
+std::optional<QVariant> Defaults::object(QAnyStringView key) const
+{
+    return lookup(key);
+}
+
+bool Defaults::contains(QAnyStringView key) const
+{
+    const QString k = key.toString();
+    const QMutexLocker lock(&m_mutex);
+    return m_values.contains(k);
+}
+
+void Defaults::setBoolean(QAnyStringView key, bool value)
+{
+    store(key.toString(), QVariant(value));
+}
+
+void Defaults::setInteger(QAnyStringView key, qint64 value)
+{
+    store(key.toString(), QVariant(value));
+}
+
+void Defaults::setNumber(QAnyStringView key, double value)
+{
+    if (std::isfinite(value))
+        store(key.toString(), QVariant(value));
+}
+
+void Defaults::setString(QAnyStringView key, const QString& value)
+{
+    store(key.toString(), QVariant(value));
+}
+
+void Defaults::setData(QAnyStringView key, const QByteArray& value)
+{
+    store(key.toString(), QVariant(value));
+}
+
+bool Defaults::setObject(QAnyStringView key, const QVariant& value)
+{
+    std::optional<QVariant> c = canonical(value);
+    if (!c)
+        return false;
+    store(key.toString(), std::move(c));
+    return true;
+}
+
+void Defaults::remove(QAnyStringView key)
+{
+    store(key.toString(), std::nullopt);
+}
+
+void Defaults::store(const QString& key, std::optional<QVariant> value)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_values.constFind(key);
+        const bool present = it != m_values.constEnd();
+        // QVariant's equality would call 1 and true equal; kinds must match too.
+        if (value ? present && it->typeId() == value->typeId() && *it == *value : !present)
+            return;
+        if (value)
+            m_values.insert(key, *value);
+        else
+            m_values.remove(key);
+        save();
+    }
+    Q_EMIT changed();
+}
+
+// Called with the mutex held, so that two threads' saves cannot interleave.
+void Defaults::save() const
+{
+    const std::optional<QString> path = domainFile(m_folder, m_domain);
+    if (!path || !QDir().mkpath(m_folder))
+        return;
+    json entries = json::object();
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        entries[utf8(it.key())] = encode(it.value());
+    const std::string text = entries.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+std::optional<QVariantMap> Defaults::persistentDomain(const QString& name) const
+{
+    if (name == m_domain) {
+        const QMutexLocker lock(&m_mutex);
+        return m_values;
+    }
+    const std::optional<QString> path = domainFile(m_folder, name);
+    return path ? readDomain(*path) : std::nullopt;
+}
+
+}   // namespace Platform

@@ -1,0 +1,86 @@
+#pragma once
+
+// The user's settings of one application: typed values under text keys, kept per domain.
+// Promise: one domain is one file, <folder>/<domain>.json, where the folder is the XDG config
+// folder ($XDG_CONFIG_HOME, else ~/.config) unless the constructor names another. Values are
+// booleans, integers, finite doubles, texts, byte data, and lists and maps of these; each reads
+// back with the kind it was stored as, and a typed getter answers its neutral value (false, 0,
+// nothing) for a value of another kind. Registered defaults answer whenever nothing is stored and
+// are never written to the file. Every change is saved at once, atomically (a new file replaces
+// the old one whole); when a save fails the values stay in memory, the old file stays as it was
+// and the next change tries again. `changed` is emitted after every change, on the thread that
+// made it. A file that is missing or cannot be read counts as an empty domain; an entry in it that
+// is not a value of ours is skipped. A domain name that could not be a file name (empty, starting
+// with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
+// never throws.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace Platform {
+
+class Defaults : public QObject {
+    Q_OBJECT
+public:
+    // The application's own domain.
+    static constexpr QLatin1StringView standardDomain{"com.halvane.tessiv"};
+    // $XDG_CONFIG_HOME, else ~/.config.
+    static QString standardFolder();
+
+    explicit Defaults(QString domain = QString(standardDomain), QString folder = standardFolder(), QObject* parent = nullptr);
+    ~Defaults() override;
+
+    [[nodiscard]] QString domain() const { return m_domain; }
+
+    // Merged into the registration layer, replacing earlier registrations of the same keys.
+    void registerDefaults(const QVariantMap& defaults);
+
+    [[nodiscard]] bool boolean(QAnyStringView key) const;
+    // An integer, or a double cut to a whole number.
+    [[nodiscard]] qint64 integer(QAnyStringView key) const;
+    // A double or an integer.
+    [[nodiscard]] double number(QAnyStringView key) const;
+    [[nodiscard]] std::optional<QString> string(QAnyStringView key) const;
+    [[nodiscard]] std::optional<QByteArray> data(QAnyStringView key) const;
+    // The stored value of any kind, else the registered one, else nothing.
+    [[nodiscard]] std::optional<QVariant> object(QAnyStringView key) const;
+    // Whether a value is stored for the key; registered defaults do not count.
+    [[nodiscard]] bool contains(QAnyStringView key) const;
+
+    void setBoolean(QAnyStringView key, bool value);
+    void setInteger(QAnyStringView key, qint64 value);
+    // A non-finite number is refused: the key keeps what it held.
+    void setNumber(QAnyStringView key, double value);
+    void setString(QAnyStringView key, const QString& value);
+    void setData(QAnyStringView key, const QByteArray& value);
+    // Any value of the kinds above; returns false and changes nothing for any other kind.
+    bool setObject(QAnyStringView key, const QVariant& value);
+    void remove(QAnyStringView key);
+
+    // What a domain holds on disk, without registered defaults: this object's own values for its
+    // own domain, else the named domain's file; nothing when that domain has no file or the name
+    // could not be a file name.
+    [[nodiscard]] std::optional<QVariantMap> persistentDomain(const QString& name) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    [[nodiscard]] std::optional<QVariant> lookup(QAnyStringView key) const;
+    void store(const QString& key, std::optional<QVariant> value);
+    void save() const;
+
+    const QString m_domain;
+    const QString m_folder;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+    QVariantMap m_registered;
+};
+
+}   // namespace Platform

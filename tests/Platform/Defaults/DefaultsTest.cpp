@@ -1,0 +1,183 @@
+#include "Platform/Defaults/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using Platform::Defaults;
+
+namespace {
+
+QByteArray fileText(const QTemporaryDir& dir, const QString& domain = QString(Defaults::standardDomain))
+{
+    QFile file(dir.filePath(domain + ".json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}   // namespace
+
+TEST(DefaultsTest, EveryKindReadsBackWithItsKindFromTheFile)
+{
+    QTemporaryDir dir;
+    const QVariantMap nested{{"list", QVariantList{1, 2.5, "x"}}, {"flag", false}};
+    {
+        Defaults d(QString(Defaults::standardDomain), dir.path());
+        d.setBoolean("flag", true);
+        d.setInteger("count", 3);
+        d.setNumber("ratio", 2.75);
+        d.setNumber("whole", 100.0);
+        d.setString("text", "Grüße, \"quoted\"");
+        d.setData("bytes", QByteArray("\0\xff{}", 4));
+        EXPECT_TRUE(d.setObject("nested", nested));
+    }
+    const Defaults d(QString(Defaults::standardDomain), dir.path());
+    EXPECT_TRUE(d.boolean("flag"));
+    EXPECT_EQ(d.integer("count"), 3);
+    EXPECT_EQ(d.object("count")->typeId(), QMetaType::LongLong);
+    EXPECT_EQ(d.number("ratio"), 2.75);
+    EXPECT_EQ(d.integer("ratio"), 2);
+    EXPECT_EQ(d.object("whole")->typeId(), QMetaType::Double);
+    EXPECT_EQ(d.string("text"), QString("Grüße, \"quoted\""));
+    EXPECT_EQ(d.data("bytes"), QByteArray("\0\xff{}", 4));
+    const QVariant readNested = *d.object("nested");
+    EXPECT_EQ(readNested.toMap().value("list").toList().at(0).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(readNested.toMap().value("list").toList().at(1).toDouble(), 2.5);
+    EXPECT_EQ(readNested.toMap().value("flag").typeId(), QMetaType::Bool);
+}
+
+struct MismatchCase {
+    const char* name;
+    QVariant stored;
+    bool boolean;
+    qint64 integer;
+    double number;
+    bool hasString;
+    bool hasData;
+};
+
+class DefaultsMismatch : public testing::TestWithParam<MismatchCase> {};
+
+TEST_P(DefaultsMismatch, AValueOfAnotherKindReadsAsTheNeutralValue)
+{
+    const MismatchCase& c = GetParam();
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    ASSERT_TRUE(d.setObject("key", c.stored));
+    EXPECT_EQ(d.boolean("key"), c.boolean);
+    EXPECT_EQ(d.integer("key"), c.integer);
+    EXPECT_EQ(d.number("key"), c.number);
+    EXPECT_EQ(d.string("key").has_value(), c.hasString);
+    EXPECT_EQ(d.data("key").has_value(), c.hasData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultsMismatch, testing::Values(
+    MismatchCase{"Flag", true, true, 0, 0, false, false},
+    MismatchCase{"Integer", 1, false, 1, 1, false, false},
+    MismatchCase{"Double", -7.9, false, -7, -7.9, false, false},
+    MismatchCase{"HugeDouble", 1e300, false, 0, 1e300, false, false},
+    MismatchCase{"TextOfANumber", QString("1"), false, 0, 0, true, false},
+    MismatchCase{"TextTrue", QString("true"), false, 0, 0, true, false},
+    MismatchCase{"Data", QByteArray("1"), false, 0, 0, false, true},
+    MismatchCase{"List", QVariantList{true}, false, 0, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultsTest, RegisteredDefaultsAnswerUntilAValueIsStoredAndAreNeverWritten)
+{
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    d.registerDefaults({{"shown", true}, {"height", 100.0}});
+    EXPECT_TRUE(d.boolean("shown"));
+    EXPECT_FALSE(d.contains("shown"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("com.halvane.tessiv.json")));
+
+    d.setBoolean("shown", false);
+    EXPECT_FALSE(d.boolean("shown"));
+    EXPECT_FALSE(fileText(dir).contains("height"));
+    d.remove("shown");
+    EXPECT_TRUE(d.boolean("shown"));
+    EXPECT_EQ(d.persistentDomain(d.domain()), QVariantMap());
+
+    const Defaults reopened(QString(Defaults::standardDomain), dir.path());
+    EXPECT_FALSE(reopened.object("height").has_value());
+}
+
+TEST(DefaultsTest, ChangedFollowsEveryChangeAndNothingElse)
+{
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    QSignalSpy spy(&d, &Defaults::changed);
+    d.setInteger("n", 1);
+    d.setInteger("n", 1);
+    EXPECT_EQ(spy.count(), 1);
+    d.setNumber("n", 1.0);   // same number, another kind: a change
+    d.setBoolean("n", true);
+    EXPECT_EQ(spy.count(), 3);
+    d.setNumber("n", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(d.boolean("n"));
+    EXPECT_EQ(spy.count(), 3);
+    d.remove("n");
+    d.remove("n");
+    EXPECT_EQ(spy.count(), 4);
+    d.registerDefaults({{"n", 2}});
+    EXPECT_EQ(spy.count(), 5);
+}
+
+TEST(DefaultsTest, AFailedSaveKeepsTheValuesAndTheOldFile)
+{
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    d.setString("kept", "old");
+    const QByteArray before = fileText(dir);
+    ASSERT_FALSE(before.isEmpty());
+
+    // The save goes beside the file and renames over it; a folder in its place refuses that.
+    const QString path = dir.filePath("com.halvane.tessiv.json");
+    ASSERT_TRUE(QFile::rename(path, dir.filePath("saved")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("com.halvane.tessiv.json"));
+    d.setString("kept", "new");
+    EXPECT_EQ(d.string("kept"), QString("new"));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    d.setString("other", "x");   // the next change saves everything
+    const Defaults reopened(QString(Defaults::standardDomain), dir.path());
+    EXPECT_EQ(reopened.string("kept"), QString("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // no temporary left
+}
+
+TEST(DefaultsTest, UnreadableEntriesAreSkippedAndTheRestIsKept)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("com.halvane.tessiv.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"good": {"integer": 4}, "plain": 4, "twoKinds": {"bool": true, "string": "x"},
+                  "badData": {"data": "***"}, "badList": {"array": [{"real": "1"}]}})");
+    file.close();
+    const Defaults d(QString(Defaults::standardDomain), dir.path());
+    EXPECT_EQ(d.integer("good"), 4);
+    EXPECT_EQ(d.persistentDomain(d.domain())->keys(), QStringList{"good"});
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not json");
+    file.close();
+    EXPECT_EQ(Defaults(QString(Defaults::standardDomain), dir.path()).persistentDomain(QString(Defaults::standardDomain)), QVariantMap());
+}
+
+TEST(DefaultsTest, NamedDomainsAreSeparateFiles)
+{
+    QTemporaryDir dir;
+    Defaults former(QStringLiteral("com.halvane.ledgeling"), dir.path());
+    former.setString("purrSound", "marram");
+    const Defaults current(QString(Defaults::standardDomain), dir.path());
+    EXPECT_FALSE(current.string("purrSound").has_value());
+    EXPECT_EQ(current.persistentDomain("com.halvane.ledgeling"), (QVariantMap{{"purrSound", "marram"}}));
+    EXPECT_FALSE(current.persistentDomain("Ledgeling").has_value());
+    EXPECT_FALSE(current.persistentDomain("../com.halvane.ledgeling").has_value());
+    EXPECT_FALSE(current.persistentDomain(".hidden").has_value());
+}
