@@ -30,7 +30,25 @@ struct wb_trace_reader {
 namespace wb {
 namespace {
 
-    bool isStandardStream(const char* path) { return std::strcmp(path, "-") == 0; }
+    enum class Direction { write, read };
+
+    // The file at path, or the standard output or input for "-"; NULL with the message in err.
+    std::FILE* openStream(const char* path, Direction direction, char* err, std::size_t errlen)
+    {
+        const bool writing = direction == Direction::write;
+        if (std::strcmp(path, "-") == 0)
+            return writing ? stdout : stdin;
+        std::FILE* stream = std::fopen(path, writing ? "w" : "r");
+        if (!stream)
+            writeError(err, errlen, std::string(writing ? "cannot write " : "cannot read ") + path + ": " + systemErrorText(errno));
+        return stream;
+    }
+
+    void closeOwned(std::FILE* stream)
+    {
+        if (stream != stdout && stream != stdin)
+            std::fclose(stream);
+    }
 
     // A note is one line of the file: a line break in it would start a line the reader takes as
     // a sample.
@@ -128,16 +146,12 @@ extern "C" {
 wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* err, size_t errlen)
 {
     try {
-        const bool standard = wb::isStandardStream(path);
-        std::FILE* stream = standard ? stdout : std::fopen(path, "w");
-        if (!stream) {
-            wb::writeError(err, errlen, std::string("cannot write ") + path + ": " + wb::systemErrorText(errno));
+        std::FILE* stream = wb::openStream(path, wb::Direction::write, err, errlen);
+        if (!stream)
             return nullptr;
-        }
-        auto* writer = new (std::nothrow) wb_trace_writer{stream, standard ? 0 : 1};
+        auto* writer = new (std::nothrow) wb_trace_writer{stream, stream != stdout ? 1 : 0};
         if (!writer) {
-            if (!standard)
-                std::fclose(stream);
+            wb::closeOwned(stream);
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
@@ -175,22 +189,18 @@ int32_t wb_trace_close_write(wb_trace_writer* writer)
 wb_trace_reader* wb_trace_open_read(const char* path, char* err, size_t errlen)
 {
     try {
-        const bool standard = wb::isStandardStream(path);
-        std::FILE* stream = standard ? stdin : std::fopen(path, "r");
-        if (!stream) {
-            wb::writeError(err, errlen, std::string("cannot read ") + path + ": " + wb::systemErrorText(errno));
+        std::FILE* stream = wb::openStream(path, wb::Direction::read, err, errlen);
+        if (!stream)
             return nullptr;
-        }
         auto* reader = new (std::nothrow) wb_trace_reader;
         if (!reader || !reader->locale.handle()) {
             delete reader;
-            if (!standard)
-                std::fclose(stream);
+            wb::closeOwned(stream);
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
         reader->stream = stream;
-        reader->owns = standard ? 0 : 1;
+        reader->owns = stream != stdin ? 1 : 0;
         return reader;
     } catch (...) {
         wb::writeError(err, errlen, "out of memory");
