@@ -144,6 +144,7 @@ extern "C" {
 wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* err, size_t errlen)
 {
     try {
+        const std::string lines = std::string(WB_TRACE_HEADER "\n") + (note && *note ? wb::noteLine(note) : "");
         std::FILE* stream = wb::openStream(path, wb::Direction::write, err, errlen);
         if (!stream)
             return nullptr;
@@ -153,10 +154,8 @@ wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* e
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
-        // A failure here shows again in the flush at closing, where it is reported.
-        wb::put(stream, WB_TRACE_HEADER "\n");
-        if (note && *note)
-            wb::put(stream, wb::noteLine(note));
+        // Into the stream's buffer: a failure to store them shows when they are flushed.
+        static_cast<void>(wb::put(stream, lines));
         return writer;
     } catch (...) {
         wb::writeError(err, errlen, "out of memory");
