@@ -22,7 +22,8 @@ const char *wb_sensor_kind(const wb_sensor *sensor);
 
 /* The monotonic clock in ms. */
 double wb_now_ms(void);
-/* Sleeps once for ms (not resumed after a signal); nothing when ms is 0, negative or not a number. */
+/* Sleeps once for ms (not resumed after a signal); nothing when ms is 0,
+ * negative or not finite. */
 void wb_sleep_ms(double ms);
 
 /* The first ambient light sensor under the sysfs root (/sys, or the folder named by the

@@ -1,0 +1,38 @@
+#include "src/BuiltInSource.h"
+
+#include <stdexcept>
+
+namespace wb {
+
+BuiltInSource::BuiltInSource(const Platform::AmbientLight& light, double periodMs, const MonotonicClock& clock)
+    : m_periodMs(periodMs), m_originMs(0), m_clock(clock)
+{
+    auto services = light.services();
+    if (!services)
+        throw std::runtime_error("no sysfs services available");
+    for (; m_chosen < services->size(); ++m_chosen) {
+        if ((*services)[m_chosen].lux())
+            break;
+    }
+    if (m_chosen == services->size())
+        throw std::runtime_error("no ambient light sensor found on this machine");
+    m_services = std::move(*services);
+    m_originMs = m_clock.nowMs();
+}
+
+int32_t BuiltInSource::read(double& tMs, double& lux)
+{
+    const double now = m_clock.nowMs();
+    if (m_deadlineMs == 0)
+        m_deadlineMs = now;
+    m_clock.sleepMs(m_deadlineMs - now);
+    m_deadlineMs += m_periodMs;
+    const double after = m_clock.nowMs();
+    if (m_deadlineMs < after)
+        m_deadlineMs = after;
+    tMs = after - m_originMs;
+    lux = m_services[m_chosen].lux().value_or(-1);
+    return 1;
+}
+
+}   // namespace wb

@@ -1,0 +1,34 @@
+#pragma once
+
+// The built-in ambient light sensor as a sample source, read every period against deadlines on
+// the monotonic clock: the rate does not drift with the time the caller spends between reads, and
+// a late read is followed by one read without waiting, never by a burst of catching up.
+
+#include "src/MonotonicClock.h"
+
+#include "Platform/AmbientLight/AmbientLight.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace wb {
+
+class BuiltInSource {
+public:
+    // Chooses the first service that yields a value now. Throws std::runtime_error with the
+    // message for the caller, std::bad_alloc when out of memory.
+    BuiltInSource(const Platform::AmbientLight& light, double periodMs, const MonotonicClock& clock);
+
+    // Always 1: the sensor never ends; a read without a value is a sample with lux -1.
+    int32_t read(double& tMs, double& lux);
+
+private:
+    std::vector<Platform::AmbientLightService> m_services;
+    std::size_t m_chosen = 0;
+    double m_periodMs;
+    double m_originMs;
+    double m_deadlineMs = 0;   // 0 until the first read
+    const MonotonicClock& m_clock;
+};
+
+}   // namespace wb
