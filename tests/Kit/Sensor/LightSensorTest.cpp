@@ -1,6 +1,8 @@
 #include "Kit/Sensor/LightSensor.h"
 
 #include "Kit/Clock.h"
+#include "Kit/Numbers.h"
+#include "tests/FakeSysfs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,24 +126,12 @@ std::vector<std::string> events(std::initializer_list<const char*> names)
     return {names.begin(), names.end()};
 }
 
-// Points the built-in sensor at a fake sysfs tree for as long as it lives.
-class FakeSysfs {
-public:
-    FakeSysfs() { setenv("TESSIV_SYSFS_ROOT", m_root.path().toLocal8Bit().constData(), 1); }
-    ~FakeSysfs() { unsetenv("TESSIV_SYSFS_ROOT"); }
-    FakeSysfs(const FakeSysfs&) = delete;
-    FakeSysfs& operator=(const FakeSysfs&) = delete;
-
-    void addLightSensor(double lux) const
-    {
-        const QString device = m_root.filePath(QStringLiteral("bus/iio/devices/iio:device0"));
-        ASSERT_TRUE(QDir().mkpath(device));
-        std::ofstream(QDir(device).filePath(QStringLiteral("in_illuminance_input")).toStdString()) << lux << "\n";
-    }
-
-private:
-    QTemporaryDir m_root;
-};
+// A built-in light sensor reading `lux`, found by the service's next start.
+void addLightSensor(FakeSysfs& sysfs, double lux)
+{
+    sysfs.write("bus/iio/devices/iio:device0/in_illuminance_input", Numbers::fixed(lux, 2) + "\n");
+    sysfs.exportAsRoot();
+}
 
 constexpr int patience = 5000;   // ms; only a failing case waits this long
 
@@ -336,7 +325,8 @@ TEST(LightSensorTest, StopBeforeStartKeepsTheStatusAndAClosedLidShows)
 
 TEST(LightSensorTest, StartingAfterAFailedStartTriesTheSensorAgain)
 {
-    const FakeSysfs sysfs;
+    FakeSysfs sysfs;
+    sysfs.exportAsRoot();
     LightSensor sensor(SensorEngine::Config::defaults());
     sensor.start();
     EXPECT_EQ(sensor.status(), Status::unavailable(QStringLiteral("no ambient light sensor found on this machine")));
@@ -344,7 +334,7 @@ TEST(LightSensorTest, StartingAfterAFailedStartTriesTheSensorAgain)
     sensor.stop();
     EXPECT_EQ(sensor.status().kind, Status::Kind::unavailable);
 
-    sysfs.addLightSensor(250);
+    addLightSensor(sysfs, 250);
     sensor.start();
     EXPECT_EQ(sensor.status(), Status::armed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.lux() == 250; }, patience));
@@ -355,8 +345,8 @@ TEST(LightSensorTest, StartingAfterAFailedStartTriesTheSensorAgain)
 TEST(LightSensorTest, AThreadThatOutlivedTheStopWaitNeverResumes)
 {
     QTemporaryDir dir;
-    const FakeSysfs sysfs;
-    sysfs.addLightSensor(100);
+    FakeSysfs sysfs;
+    addLightSensor(sysfs, 100);
     const std::string recording = dir.filePath(QStringLiteral("recording.wbtrace")).toStdString();
     // The replay's second reading keeps its thread asleep well past the 2 seconds stop() waits.
     const std::string slow = writeTrace(dir, {{0, 777}, {2400, 777}, {2500, 777}});
