@@ -110,10 +110,10 @@ void LightSensor::start()
         try {
             engine = SensorEngine::openIOKit(m_config);
         } catch (const SensorEngine::Error& e) {
-            Observable::publish(this, m_status, Status::unavailable(QString::fromStdString(e.text())), &LightSensor::statusChanged);
+            setUnavailable(e.text());
             return;
         } catch (const std::exception& e) {
-            Observable::publish(this, m_status, Status::unavailable(QString::fromUtf8(e.what())), &LightSensor::statusChanged);
+            setUnavailable(e.what());
             return;
         }
     }
@@ -121,12 +121,17 @@ void LightSensor::start()
     try {
         m_thread = std::thread(&LightSensor::work, m_shared, run, std::move(engine), m_clock);
     } catch (const std::system_error& e) {
-        Observable::publish(this, m_status, Status::unavailable(QString::fromUtf8(e.what())), &LightSensor::statusChanged);
+        setUnavailable(e.what());
         return;
     }
     m_run = std::move(run);
     ++m_generation;
     Observable::publish(this, m_status, Status::armed(), &LightSensor::statusChanged);
+}
+
+void LightSensor::setUnavailable(const std::string& reason)
+{
+    Observable::publish(this, m_status, Status::unavailable(QString::fromStdString(reason)), &LightSensor::statusChanged);
 }
 
 void LightSensor::stop()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 class Clock;
@@ -115,6 +116,7 @@ private:
                      std::shared_ptr<const Clock> clock);
     void receive(const HandOver& handOver, std::int64_t generation);
     void publishEvent(Event event);
+    void setUnavailable(const std::string& reason);
     void endThread();
 
     SensorEngine::Config m_config;
