@@ -90,7 +90,8 @@ public:
     [[nodiscard]] bool isRunning() const { return m_thread.joinable(); }
 
     void start();
-    // Blocks for at most 2 seconds while the sensor thread ends.
+    // Blocks for at most 2 seconds while the sensor thread ends. A cover still held is released,
+    // so onUncover runs, and nothing the old thread still has queued is published.
     void stop();
     void stopForClosedLid();
     void recalibrate();
