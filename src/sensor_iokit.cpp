@@ -13,17 +13,6 @@ namespace {
 
 const wb::SystemMonotonicClock systemClock;
 
-int32_t iokit_read(wb_sensor* sensor, double* t_ms, double* lux)
-{
-    return static_cast<wb::BuiltInSource*>(sensor->impl)->read(*t_ms, *lux);
-}
-
-void iokit_destroy(wb_sensor* sensor)
-{
-    delete static_cast<wb::BuiltInSource*>(sensor->impl);
-    delete sensor;
-}
-
 }   // namespace
 
 extern "C" wb_sensor* wb_sensor_open_iokit(char* err, size_t errlen, double poll_ms)
@@ -32,10 +21,7 @@ extern "C" wb_sensor* wb_sensor_open_iokit(char* err, size_t errlen, double poll
         // The C signature leaves no other way in for the fake trees of tests.
         const char* root = std::getenv("TESSIV_SYSFS_ROOT");
         const Platform::AmbientLight light(root && *root ? root : "/sys");
-        auto source = std::make_unique<wb::BuiltInSource>(light, poll_ms, systemClock);
-        auto* sensor = new wb_sensor{"sysfs", iokit_read, iokit_destroy, source.get()};
-        source.release();
-        return sensor;
+        return wb::makeSensor("sysfs", std::make_unique<wb::BuiltInSource>(light, poll_ms, systemClock));
     } catch (const std::bad_alloc&) {
         wb::writeError(err, errlen, "out of memory");
     } catch (const std::exception& e) {

@@ -10,17 +10,6 @@ namespace {
 
 const wb::SystemMonotonicClock systemClock;
 
-int32_t replay_read(wb_sensor* sensor, double* t_ms, double* lux)
-{
-    return static_cast<wb::ReplaySource*>(sensor->impl)->read(*t_ms, *lux);
-}
-
-void replay_destroy(wb_sensor* sensor)
-{
-    delete static_cast<wb::ReplaySource*>(sensor->impl);
-    delete sensor;
-}
-
 }   // namespace
 
 extern "C" wb_sensor* wb_sensor_open_replay(const char* path, int32_t realtime, char* err, size_t errlen)
@@ -32,9 +21,7 @@ extern "C" wb_sensor* wb_sensor_open_replay(const char* path, int32_t realtime, 
         const auto pace = realtime ? wb::ReplaySource::Pace::realTime : wb::ReplaySource::Pace::fullSpeed;
         auto source = std::make_unique<wb::ReplaySource>(reader, pace, systemClock, stderr);
         reader = nullptr;
-        auto* sensor = new wb_sensor{"replay", replay_read, replay_destroy, source.get()};
-        source.release();
-        return sensor;
+        return wb::makeSensor("replay", std::move(source));
     } catch (...) {
         wb_trace_close_read(reader);
         wb::writeError(err, errlen, "out of memory");

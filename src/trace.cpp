@@ -3,6 +3,7 @@
 #include "src/CLocale.h"
 #include "src/Message.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -29,7 +30,25 @@ struct wb_trace_reader {
 namespace wb {
 namespace {
 
-    bool isStandardStream(const char* path) { return std::strcmp(path, "-") == 0; }
+    enum class Direction { write, read };
+
+    // The file at path, or the standard output or input for "-"; NULL with the message in err.
+    std::FILE* openStream(const char* path, Direction direction, char* err, std::size_t errlen)
+    {
+        const bool writing = direction == Direction::write;
+        if (std::strcmp(path, "-") == 0)
+            return writing ? stdout : stdin;
+        std::FILE* stream = std::fopen(path, writing ? "w" : "r");
+        if (!stream)
+            writeError(err, errlen, std::string(writing ? "cannot write " : "cannot read ") + path + ": " + systemErrorText(errno));
+        return stream;
+    }
+
+    void closeOwned(std::FILE* stream)
+    {
+        if (stream != stdout && stream != stdin)
+            std::fclose(stream);
+    }
 
     // A note is one line of the file: a line break in it would start a line the reader takes as
     // a sample.
@@ -71,6 +90,54 @@ namespace {
 
     bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+    // A word of the form the writer makes ("-12.34"): digits with at most one decimal mark, no
+    // exponent. A mantissa of up to 2^53 divided by a power of ten up to 10^22 is exact on both
+    // sides, so the one division rounds correctly: the value strtod gives, many times faster.
+    bool plainDecimal(const char* word, const char* wordEnd, double& value)
+    {
+        static constexpr std::array<double, 23> powers{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        constexpr uint64_t exactLimit = uint64_t{1} << 53;
+        const bool negative = *word == '-';
+        const char* p = negative ? word + 1 : word;
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int decimals = -1;
+        for (; p < wordEnd; ++p) {
+            if (*p == '.' && decimals < 0) {
+                decimals = 0;
+                continue;
+            }
+            if (*p < '0' || *p > '9' || ++digits > 16)
+                return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            if (decimals >= 0)
+                ++decimals;
+        }
+        if (digits == 0 || mantissa > exactLimit || decimals >= static_cast<int>(powers.size()))
+            return false;
+        value = static_cast<double>(mantissa) / powers[static_cast<std::size_t>(std::max(decimals, 0))];
+        if (negative)
+            value = -value;
+        return true;
+    }
+
+    // strtod's number at p in the C locale, and where it ends (p itself when there is none).
+    const char* parseNumber(const char* p, double& value, locale_t locale)
+    {
+        const char* word = p;
+        while (isBlank(*word))
+            ++word;
+        const char* wordEnd = word;
+        while (*wordEnd != '\0' && !isBlank(*wordEnd))
+            ++wordEnd;
+        if (plainDecimal(word, wordEnd, value))
+            return wordEnd;
+        char* end = nullptr;
+        value = strtod_l(p, &end, locale);
+        return end;
+    }
+
 }   // namespace
 }   // namespace wb
 
@@ -79,16 +146,12 @@ extern "C" {
 wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* err, size_t errlen)
 {
     try {
-        const bool standard = wb::isStandardStream(path);
-        std::FILE* stream = standard ? stdout : std::fopen(path, "w");
-        if (!stream) {
-            wb::writeError(err, errlen, std::string("cannot write ") + path + ": " + wb::systemErrorText(errno));
+        std::FILE* stream = wb::openStream(path, wb::Direction::write, err, errlen);
+        if (!stream)
             return nullptr;
-        }
-        auto* writer = new (std::nothrow) wb_trace_writer{stream, standard ? 0 : 1};
+        auto* writer = new (std::nothrow) wb_trace_writer{stream, stream != stdout ? 1 : 0};
         if (!writer) {
-            if (!standard)
-                std::fclose(stream);
+            wb::closeOwned(stream);
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
@@ -126,22 +189,18 @@ int32_t wb_trace_close_write(wb_trace_writer* writer)
 wb_trace_reader* wb_trace_open_read(const char* path, char* err, size_t errlen)
 {
     try {
-        const bool standard = wb::isStandardStream(path);
-        std::FILE* stream = standard ? stdin : std::fopen(path, "r");
-        if (!stream) {
-            wb::writeError(err, errlen, std::string("cannot read ") + path + ": " + wb::systemErrorText(errno));
+        std::FILE* stream = wb::openStream(path, wb::Direction::read, err, errlen);
+        if (!stream)
             return nullptr;
-        }
         auto* reader = new (std::nothrow) wb_trace_reader;
         if (!reader || !reader->locale.handle()) {
             delete reader;
-            if (!standard)
-                std::fclose(stream);
+            wb::closeOwned(stream);
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
         reader->stream = stream;
-        reader->owns = standard ? 0 : 1;
+        reader->owns = stream != stdin ? 1 : 0;
         return reader;
     } catch (...) {
         wb::writeError(err, errlen, "out of memory");
@@ -161,14 +220,15 @@ int32_t wb_trace_read(wb_trace_reader* reader, double* t_ms, double* lux, char* 
             ++p;
         if (*p == '\0' || *p == '#')
             continue;
-        char* end = nullptr;
-        const double time = strtod_l(p, &end, reader->locale.handle());
+        double time = 0;
+        const char* end = wb::parseNumber(p, time, reader->locale.handle());
         if (end == p) {
             wb::lineMessage(err, errlen, reader->lines, "expected a timestamp");
             return -1;
         }
         p = end;
-        const double value = strtod_l(p, &end, reader->locale.handle());
+        double value = 0;
+        end = wb::parseNumber(p, value, reader->locale.handle());
         if (end == p) {
             wb::lineMessage(err, errlen, reader->lines, "expected a lux value");
             return -1;

@@ -47,6 +47,17 @@ wb_detector_config detectorConfig(const SensorEngine::Config& config)
     return raw;
 }
 
+// Opens with a zeroed message buffer; throws the library's message when it gives no source.
+template <class Open>
+wb_sensor* openSource(Open open)
+{
+    Message message{};
+    wb_sensor* sensor = open(message.data(), message.size());
+    if (!sensor)
+        throw SensorEngine::Error::open(messageText(message));
+    return sensor;
+}
+
 std::optional<SensorEngine::Event> eventFromCode(std::int32_t code)
 {
     switch (code) {
@@ -76,20 +87,23 @@ SensorEngine::Error SensorEngine::Error::open(std::string text)
 
 std::unique_ptr<SensorEngine> SensorEngine::openIOKit(const Config& config)
 {
-    Message message{};
-    wb_sensor* sensor = wb_sensor_open_iokit(message.data(), message.size(), config.pollMs);
-    if (!sensor)
-        throw Error::open(messageText(message));
-    return std::unique_ptr<SensorEngine>(new SensorEngine(sensor, config));
+    return adopt(openSource([&](char* err, std::size_t errlen) { return wb_sensor_open_iokit(err, errlen, config.pollMs); }), config);
 }
 
 std::unique_ptr<SensorEngine> SensorEngine::openReplay(const std::string& path, Pace pace, const Config& config)
 {
-    Message message{};
-    wb_sensor* sensor = wb_sensor_open_replay(path.c_str(), pace == Pace::realTime ? 1 : 0, message.data(), message.size());
-    if (!sensor)
-        throw Error::open(messageText(message));
-    return std::unique_ptr<SensorEngine>(new SensorEngine(sensor, config));
+    const std::int32_t realtime = pace == Pace::realTime ? 1 : 0;
+    return adopt(openSource([&](char* err, std::size_t errlen) { return wb_sensor_open_replay(path.c_str(), realtime, err, errlen); }), config);
+}
+
+std::unique_ptr<SensorEngine> SensorEngine::adopt(wb_sensor* sensor, const Config& config)
+{
+    try {
+        return std::unique_ptr<SensorEngine>(new SensorEngine(sensor, config));
+    } catch (...) {
+        wb_sensor_close(sensor);
+        throw;
+    }
 }
 
 SensorEngine::SensorEngine(wb_sensor* sensor, const Config& config)

@@ -17,7 +17,8 @@ struct wb_detector;
 
 class SensorEngine {
 public:
-    // The detector's settings (times in ms) and the built-in sensor's read period.
+    // The detector's settings (times in ms) and the built-in sensor's read period. Fields are zero
+    // unless given; the configuration in use everywhere is defaults().
     struct Config {
         double calibrationMs = 0;
         double minBaselineLux = 0;
@@ -93,6 +94,8 @@ public:
 
 private:
     SensorEngine(wb_sensor* sensor, const Config& config);
+    // An engine on an open source, which is closed again when no engine can be made.
+    [[nodiscard]] static std::unique_ptr<SensorEngine> adopt(wb_sensor* sensor, const Config& config);
 
     Config m_config;
     std::string m_kind;

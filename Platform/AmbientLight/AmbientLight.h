@@ -4,7 +4,8 @@
 // Promise: services() lists every <root>/bus/iio/devices/iio:device* and then every
 // <root>/devices/platform/applesmc.* folder, each group in name order, whether or not the device
 // has a light channel (ask each service); it answers std::nullopt only when the root itself cannot
-// be read, and an empty list on a machine without such devices. Never throws.
+// be read, and an empty list on a machine without such devices. Throws nothing but
+// std::bad_alloc.
 
 #include "Platform/AmbientLight/AmbientLightService.h"
 

@@ -6,7 +6,7 @@
 // accelerometer, say) never answers. IIO: in_illuminance_input, else (in_illuminance_raw +
 // offset) × scale with the optional _offset and _scale files, each also spelled
 // in_illuminance0_*. Apple SMC: the larger of the two sensors in its "(left,right)" light file.
-// Never throws; never caches; a read blocks as long as the driver takes to measure.
+// Throws nothing but std::bad_alloc; never caches; a read blocks as long as the driver takes to measure.
 
 #include <filesystem>
 #include <optional>

@@ -74,7 +74,7 @@ TEST(BuiltInSourceTest, TakesTheFirstDeviceThatGivesLight)
     EXPECT_EQ(readOnce(source).lux, 55);
 }
 
-struct OpenCase { const char* name; std::vector<std::array<const char*, 2>> files; const char* message; };
+struct OpenCase { const char* name; bool rootExists; std::vector<std::array<const char*, 2>> files; const char* message; };
 class BuiltInSourceOpen : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(BuiltInSourceOpen, FailsWithTheMessageForWhatIsMissing)
@@ -83,7 +83,7 @@ TEST_P(BuiltInSourceOpen, FailsWithTheMessageForWhatIsMissing)
     for (const auto& [relative, text] : GetParam().files)
         sysfs.write(relative, text);
     sysfs.exportAsRoot();
-    if (GetParam().files.empty())
+    if (!GetParam().rootExists)
         setenv("TESSIV_SYSFS_ROOT", (sysfs.root() / "absent").c_str(), 1);
     std::array<char, 256> err{};
     EXPECT_EQ(wb_sensor_open_iokit(err.data(), err.size(), 100), nullptr);
@@ -91,10 +91,10 @@ TEST_P(BuiltInSourceOpen, FailsWithTheMessageForWhatIsMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuiltInSourceOpen, testing::Values(
-    OpenCase{"NoSysfsAtAll", {}, "no sysfs services available"},
-    OpenCase{"NoDevices", {{"class/README", ""}}, "no ambient light sensor found on this machine"},
-    OpenCase{"OnlyAnAccelerometer", {{"bus/iio/devices/iio:device0/in_accel_x_raw", "1\n"}}, "no ambient light sensor found on this machine"},
-    OpenCase{"ALightFileWithoutANumber", {{lightFile, "busy\n"}}, "no ambient light sensor found on this machine"}),
+    OpenCase{"NoSysfsAtAll", false, {}, "no sysfs services available"},
+    OpenCase{"NoDevices", true, {{"class/README", ""}}, "no ambient light sensor found on this machine"},
+    OpenCase{"OnlyAnAccelerometer", true, {{"bus/iio/devices/iio:device0/in_accel_x_raw", "1\n"}}, "no ambient light sensor found on this machine"},
+    OpenCase{"ALightFileWithoutANumber", true, {{lightFile, "busy\n"}}, "no ambient light sensor found on this machine"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInSourceTest, OpensThroughTheCInterfaceOnTheTreeTheEnvironmentNames)

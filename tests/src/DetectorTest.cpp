@@ -12,20 +12,21 @@ namespace {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-wb_detector fresh(bool switchMode)
+wb_detector fresh(bool switchMode, double doubleGapMs = 600)
 {
     wb_detector_config cfg{};
     wb_detector_config_defaults(&cfg);
     cfg.switch_mode = switchMode ? 1 : 0;
+    cfg.double_gap_ms = doubleGapMs;
     wb_detector det{};
     wb_detector_init(&det, &cfg);
     return det;
 }
 
 // Calibrated on samples every 100 ms from 0 to 2000 ms, all at lux.
-wb_detector calibrated(bool switchMode, double lux)
+wb_detector calibrated(bool switchMode, double lux, double doubleGapMs = 600)
 {
-    wb_detector det = fresh(switchMode);
+    wb_detector det = fresh(switchMode, doubleGapMs);
     for (int t = 0; t <= 2000; t += 100)
         wb_detector_push(&det, t, lux);
     return det;
@@ -169,13 +170,7 @@ TEST(DetectorTest, GesturesHoldThenSwallowACoverInsideTheRefractoryTime)
 
 TEST(DetectorTest, WithoutAGapATapIsReportedAtRelease)
 {
-    wb_detector_config cfg{};
-    wb_detector_config_defaults(&cfg);
-    cfg.double_gap_ms = 0;
-    wb_detector det{};
-    wb_detector_init(&det, &cfg);
-    for (int t = 0; t <= 2000; t += 100)
-        wb_detector_push(&det, t, 300);
+    wb_detector det = calibrated(false, 300, 0);
     expectPushes(det, {
         {3000, 100, WB_EVENT_NONE, WB_STATE_IDLE},
         {3100, 100, WB_EVENT_NONE, WB_STATE_IDLE},

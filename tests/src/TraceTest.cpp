@@ -208,3 +208,20 @@ TEST_F(TraceUnderCommaLocale, WritesAndReadsAFullStop)
     EXPECT_EQ(reads[0].t, 100.2);
     EXPECT_EQ(reads[0].lux, 311.8);
 }
+
+TEST_F(TraceFiles, NumbersReadAsTheStandardConversionReadsThem)
+{
+    const std::vector<std::string> words{"0", "-0.0", "100.2", "311.80", "5.", ".5", "-.25", "0.1", "123456.7",
+        "9007199254740992", "9007199254740993", "12345678901234567.5", "0.1234567890123456789012345",
+        "1.7976931348623157", "4.35", "2.675", "1e3", "-2.5E-3", "0x1p-2", "1e-400", "1e999", "1.2.3"};
+    std::string text;
+    for (const std::string& word : words)
+        text += word + " 1\n";
+    const auto reads = readAll(make("numbers", text));
+    ASSERT_EQ(reads.size(), words.size() + 1) << reads.back().message;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const double expected = std::strtod(words[i].c_str(), nullptr);
+        EXPECT_EQ(std::signbit(reads[i].t), std::signbit(expected)) << words[i];
+        EXPECT_EQ(reads[i].t, expected) << words[i];
+    }
+}
