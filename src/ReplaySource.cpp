@@ -17,7 +17,8 @@ ReplaySource::~ReplaySource()
 
 int32_t ReplaySource::read(double& tMs, double& lux)
 {
-    std::array<char, 128> message{};
+    std::array<char, 128> message;   // written by the reader before it is read
+    message[0] = '\0';
     const int32_t result = wb_trace_read(m_reader, &tMs, &lux, message.data(), message.size());
     if (result == 0)
         return 0;

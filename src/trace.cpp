@@ -91,35 +91,36 @@ namespace {
     bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
     // A word of the form the writer makes ("-12.34"): digits with at most one decimal mark, no
-    // exponent. A mantissa of up to 2^53 divided by a power of ten up to 10^22 is exact on both
-    // sides, so the one division rounds correctly: the value strtod gives, many times faster.
-    bool plainDecimal(const char* word, const char* wordEnd, double& value)
+    // exponent, ended by a blank or the end of the line. A mantissa of up to 2^53 divided by a
+    // power of ten up to 10^16 is exact on both sides, so the one division rounds correctly: the
+    // value strtod gives, many times faster. Returns the word's end, or NULL for any other word.
+    const char* plainDecimal(const char* word, double& value)
     {
-        static constexpr std::array<double, 23> powers{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        static constexpr std::array<double, 17> powers{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16};
         constexpr uint64_t exactLimit = uint64_t{1} << 53;
         const bool negative = *word == '-';
         const char* p = negative ? word + 1 : word;
         uint64_t mantissa = 0;
         int digits = 0;
         int decimals = -1;
-        for (; p < wordEnd; ++p) {
+        for (; *p != '\0' && !isBlank(*p); ++p) {
             if (*p == '.' && decimals < 0) {
                 decimals = 0;
                 continue;
             }
             if (*p < '0' || *p > '9' || ++digits > 16)
-                return false;
+                return nullptr;
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
             if (decimals >= 0)
                 ++decimals;
         }
-        if (digits == 0 || mantissa > exactLimit || decimals >= static_cast<int>(powers.size()))
-            return false;
+        if (digits == 0 || mantissa > exactLimit)
+            return nullptr;
         value = static_cast<double>(mantissa) / powers[static_cast<std::size_t>(std::max(decimals, 0))];
         if (negative)
             value = -value;
-        return true;
+        return p;
     }
 
     // strtod's number at p in the C locale, and where it ends (p itself when there is none).
@@ -128,11 +129,8 @@ namespace {
         const char* word = p;
         while (isBlank(*word))
             ++word;
-        const char* wordEnd = word;
-        while (*wordEnd != '\0' && !isBlank(*wordEnd))
-            ++wordEnd;
-        if (plainDecimal(word, wordEnd, value))
-            return wordEnd;
+        if (const char* end = plainDecimal(word, value))
+            return end;
         char* end = nullptr;
         value = strtod_l(p, &end, locale);
         return end;
@@ -146,6 +144,7 @@ extern "C" {
 wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* err, size_t errlen)
 {
     try {
+        const std::string lines = std::string(WB_TRACE_HEADER "\n") + (note && *note ? wb::noteLine(note) : "");
         std::FILE* stream = wb::openStream(path, wb::Direction::write, err, errlen);
         if (!stream)
             return nullptr;
@@ -155,10 +154,8 @@ wb_trace_writer* wb_trace_open_write(const char* path, const char* note, char* e
             wb::writeError(err, errlen, "out of memory");
             return nullptr;
         }
-        // A failure here shows again in the flush at closing, where it is reported.
-        wb::put(stream, WB_TRACE_HEADER "\n");
-        if (note && *note)
-            wb::put(stream, wb::noteLine(note));
+        // Into the stream's buffer: a failure to store them shows when they are flushed.
+        static_cast<void>(wb::put(stream, lines));
         return writer;
     } catch (...) {
         wb::writeError(err, errlen, "out of memory");
