@@ -5,12 +5,9 @@
 // everybody; once the account's cloud list is known (`synced`), only pets in it are shown.
 // Used on the main thread only.
 
-// moc cannot parse the standard library's <compare> and <concepts>, and needs none of these.
-#ifndef Q_MOC_RUN
 #include "Kit/Pet/LibraryFolder.h"
 #include "Kit/Pet/Pet.h"
 #include "Kit/Uuid.h"
-#endif
 
 #include <QImage>
 #include <QObject>
