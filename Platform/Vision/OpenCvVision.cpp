@@ -1,5 +1,6 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include <QFileInfo>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -259,9 +260,12 @@ OpenCvVision::OpenCvVision(const QString& cascadeDirectory)
     : m_cascades(std::make_unique<Cascades>())
 {
     for (const char* name : {"haarcascade_frontalcatface.xml", "haarcascade_frontalcatface_extended.xml"}) {
+        const QString path = cascadeDirectory + QLatin1Char('/') + QLatin1String(name);
+        if (!QFileInfo(path).isFile())
+            continue;
         cv::CascadeClassifier cascade;
         try {
-            if (cascade.load((cascadeDirectory + QLatin1Char('/') + QLatin1String(name)).toStdString()))
+            if (cascade.load(path.toStdString()))
                 m_cascades->catFaces.push_back(std::move(cascade));
         } catch (const cv::Exception&) {
             // An unreadable cascade leaves recognition unavailable, which the requests report.
