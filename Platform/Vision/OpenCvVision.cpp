@@ -20,10 +20,12 @@ struct OpenCvVision::Cascades {
 namespace {
 
 constexpr int detectionSide = 720;   // cat faces are looked for on a copy of this longest side
-constexpr int minimumVotes = 5;
-constexpr int workingSide = 512;     // GrabCut's cost grows with the pixel count
-constexpr int subjectSide = 320;     // the main-subject test only needs a rough mask
-constexpr int grabCutIterations = 4;
+constexpr int workingSide = 192;     // GrabCut's cost grows with the pixel count; edges come from the refinement
+// Edges are refined and regions labelled at most at this side, then scaled to the picture with the
+// nearest label: finer than any pet picture is shown, at a quarter of the cost of a 2048-pixel photo.
+constexpr int guideSide = 1024;
+constexpr int subjectSide = 200;     // the main-subject test only needs a rough mask
+constexpr int grabCutIterations = 2;
 
 // A deep copy in RGB order; alpha is dropped (premultiplied, so transparent parts turn black).
 cv::Mat rgbOf(const QImage& picture)
@@ -126,22 +128,20 @@ cv::Mat grabForeground(const cv::Mat& rgb, const cv::Rect& rect, int iterations,
     return binary;
 }
 
-// Scales a working-size mask up to `size`, snapping its edge to the picture's own edges with a
-// guided filter (the picture's grey levels as the guide), then cuts it at one half.
-cv::Mat refinedUpscale(const cv::Mat& binary, const cv::Mat& rgb, double scale)
+// Scales a working-size mask up to the picture's size, snapping its edge to the picture's own edges
+// with a guided filter (grey levels as the guide), then cuts it at one half. The filter's linear
+// coefficients are found at the working size and applied to the full-size guide, which keeps the
+// edge sharp at full resolution for the price of two resizes.
+cv::Mat refinedUpscale(const cv::Mat& binary, const cv::Mat& work, const cv::Mat& rgb)
 {
-    if (scale == 1.0)
+    if (work.size() == rgb.size())
         return binary;
-    const cv::Size size = rgb.size();
-    cv::Mat p, guide;
+    cv::Mat p, guide, grey;
     binary.convertTo(p, CV_32F, 1.0 / 255);
-    cv::resize(p, p, size, 0, 0, cv::INTER_LINEAR);
-    cv::Mat grey;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::cvtColor(work, grey, cv::COLOR_RGB2GRAY);
     grey.convertTo(guide, CV_32F, 1.0 / 255);
 
-    const int radius = std::max(2, int(std::lround(1.5 / scale)));
-    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    const cv::Size window(5, 5);
     constexpr double eps = 1e-3;
     cv::Mat meanI, meanP, corrIP, corrII;
     cv::boxFilter(guide, meanI, CV_32F, window);
@@ -153,7 +153,13 @@ cv::Mat refinedUpscale(const cv::Mat& binary, const cv::Mat& rgb, double scale)
     cv::Mat meanA, meanB;
     cv::boxFilter(a, meanA, CV_32F, window);
     cv::boxFilter(b, meanB, CV_32F, window);
-    const cv::Mat q = meanA.mul(guide) + meanB;
+
+    cv::Mat fullA, fullB, fullGuide;
+    cv::resize(meanA, fullA, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(meanB, fullB, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    grey.convertTo(fullGuide, CV_32F, 1.0 / 255);
+    const cv::Mat q = fullA.mul(fullGuide) + fullB;
     return q > 0.5;
 }
 
@@ -190,12 +196,6 @@ struct Face {
     cv::Rect box;
     int votes = 0;
 };
-
-double intersectionOverUnion(const cv::Rect& a, const cv::Rect& b)
-{
-    const double common = (a & b).area();
-    return common / (a.area() + b.area() - common);
-}
 
 // Widens a face to the animal around it. The cascades box the eyes and nose; a sitting cat is about
 // four of those wide and, ears included, four and a half tall.
@@ -259,7 +259,7 @@ std::optional<Vision::RecognizedObject> mainSubject(const cv::Mat& rgb)
 OpenCvVision::OpenCvVision(const QString& cascadeDirectory)
     : m_cascades(std::make_unique<Cascades>())
 {
-    for (const char* name : {"haarcascade_frontalcatface.xml", "haarcascade_frontalcatface_extended.xml"}) {
+    for (const char* name : {"haarcascade_frontalcatface_extended.xml", "haarcascade_frontalcatface.xml"}) {
         const QString path = cascadeDirectory + QLatin1Char('/') + QLatin1String(name);
         if (!QFileInfo(path).isFile())
             continue;
@@ -291,36 +291,31 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         cv::resize(grey, grey,
                    cv::Size(std::max(1, int(std::lround(rgb.cols * scale))), std::max(1, int(std::lround(rgb.rows * scale)))), 0, 0,
                    scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-        const int minFace = std::max(24, std::min(grey.cols, grey.rows) / 12);
+        // A cat's eyes and nose, which the cascades box, span at least a tenth of a photo taken of it;
+        // smaller finds are mostly fur-like clutter (brickwork, crowds), and skipping them halves the work.
+        const int shortSide = std::min(grey.cols, grey.rows);
+        const cv::Size minFace(std::max(24, shortSide / 10), std::max(24, shortSide / 10));
+        const cv::Size maxFace(std::max(minFace.width, shortSide / 2), std::max(minFace.height, shortSide / 2));
 
-        // Overlapping finds of the two cascades are one face, and their votes add up.
+        // The cascades in turn, the more tolerant first, until one finds a face.
         std::vector<Face> faces;
         {
             const std::lock_guard guard(m_cascades->lock);
             for (cv::CascadeClassifier& cascade : m_cascades->catFaces) {
                 std::vector<cv::Rect> boxes;
                 std::vector<int> votes;
-                cascade.detectMultiScale(grey, boxes, votes, 1.05, 2, 0, cv::Size(minFace, minFace));
-                for (std::size_t i = 0; i < boxes.size(); ++i) {
-                    const auto same = std::find_if(faces.begin(), faces.end(), [&](const Face& f) {
-                        return intersectionOverUnion(f.box, boxes[i]) >= 0.4;
-                    });
-                    if (same == faces.end()) {
-                        faces.push_back({boxes[i], votes[i]});
-                    } else {
-                        same->box = cv::Rect((same->box.tl() + boxes[i].tl()) / 2, (same->box.br() + boxes[i].br()) / 2);
-                        same->votes += votes[i];
-                    }
-                }
+                cascade.detectMultiScale(grey, boxes, votes, 1.1, 2, 0, minFace, maxFace);
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    faces.push_back({boxes[i], votes[i]});
+                if (!faces.empty())
+                    break;
             }
         }
-        // Fewer votes than this come from fur-like clutter (brickwork, crowds) as often as from cats.
-        std::erase_if(faces, [](const Face& f) { return f.votes < minimumVotes; });
         std::stable_sort(faces.begin(), faces.end(), [](const Face& l, const Face& r) { return l.votes > r.votes; });
 
         std::vector<RecognizedObject> found;
         for (const Face& face : faces)
-            found.push_back({bodyFromFace(face.box, grey.size()), {{QString(catIdentifier), face.votes / (face.votes + 4.0)}}});
+            found.push_back({bodyFromFace(face.box, grey.size()), {{QString(catIdentifier), face.votes / (face.votes + 3.0)}}});
         if (found.empty())
             if (auto subject = mainSubject(rgb))
                 found.push_back(*std::move(subject));
@@ -340,9 +335,13 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
         if (rgb.cols < 8 || rgb.rows < 8)
             return std::nullopt;
         double scale = 1;
-        const cv::Mat work = resizedToFit(rgb, workingSide, &scale);
-        const cv::Mat binary = refinedUpscale(grabForeground(work, seedRect(around, work.size()), grabCutIterations, true), rgb, scale);
-        const auto [labels, instances] = labelInstances(binary);
+        const cv::Mat guide = resizedToFit(rgb, guideSide, &scale);
+        const cv::Mat work = resizedToFit(guide, workingSide, &scale);
+        const cv::Mat binary = refinedUpscale(grabForeground(work, seedRect(around, work.size()), grabCutIterations, true), work, guide);
+        const auto [guideLabels, instances] = labelInstances(binary);
+        cv::Mat labels = guideLabels;
+        if (labels.size() != rgb.size())
+            cv::resize(guideLabels, labels, rgb.size(), 0, 0, cv::INTER_NEAREST);
 
         QImage mask(labels.cols, labels.rows, QImage::Format_Grayscale8);
         if (mask.isNull())
