@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 
 namespace {
@@ -45,6 +46,11 @@ struct AnimalCase {
     std::optional<std::vector<Object>> objects;
     std::optional<PetCutout::Animal> expected;
 };
+
+void PrintTo(const AnimalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DetectAnimal : public testing::TestWithParam<AnimalCase> {};
 
@@ -154,6 +160,11 @@ struct LabelCase {
     std::set<int> expected;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MaskInstances : public testing::TestWithParam<LabelCase> {};
 
 // The box is the left half of a 100 × 100 mask; each label's pixels are laid out inside, then outside it.
@@ -226,6 +237,11 @@ struct ScaleCase {
     QSize from;
     QSize to;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Scaled : public testing::TestWithParam<ScaleCase> {};
 
