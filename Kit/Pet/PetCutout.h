@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -85,3 +86,11 @@ private:
 [[nodiscard]] double top(const std::vector<double>& values, double from, double to);
 
 }   // namespace PetCutout
+
+template <>
+struct std::hash<PetCutout::Failure> {
+    std::size_t operator()(const PetCutout::Failure& failure) const noexcept
+    {
+        return std::hash<int>{}(static_cast<int>(failure.value()));
+    }
+};

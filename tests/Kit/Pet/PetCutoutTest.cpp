@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <unordered_set>
 #include <limits>
 
 namespace {
@@ -86,6 +87,7 @@ TEST(PetCutoutMake, WithoutAnAnimalFailsWithTheUsersMessage)
         FAIL() << "no failure";
     } catch (const PetCutout::Failure& failure) {
         EXPECT_EQ(failure, PetCutout::Failure(PetCutout::Failure::Case::notACatOrDog));
+        EXPECT_EQ(std::unordered_set<PetCutout::Failure>{failure}.count(failure), 1u);
         EXPECT_EQ(failure.message(), QStringLiteral("Tessiv couldn't find a cat or a dog in that photo. Try one where your pet is clearly in view."));
     }
     EXPECT_TRUE(vision.maskRequests.empty());
