@@ -27,15 +27,11 @@ constexpr int guideSide = 1024;
 constexpr int subjectSide = 200;     // the main-subject test only needs a rough mask
 constexpr int grabCutIterations = 2;
 
-// A deep copy in RGB order; alpha is dropped (premultiplied, so transparent parts turn black).
-cv::Mat rgbOf(const QImage& picture)
+// A view of a picture's bits, valid while `image` lives; the requests only read it.
+cv::Mat matOf(const QImage& image, int type)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull())
-        return {};
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                   static_cast<std::size_t>(rgb.bytesPerLine()))
-        .clone();
+    return cv::Mat(image.height(), image.width(), type, const_cast<uchar*>(image.constBits()),
+                   static_cast<std::size_t>(image.bytesPerLine()));
 }
 
 cv::Mat resizedToFit(const cv::Mat& image, int side, double* scale)
@@ -280,17 +276,17 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
     if (picture.isNull() || m_cascades->catFaces.size() != 2)
         return std::nullopt;
     try {
-        const cv::Mat rgb = rgbOf(picture);
-        if (rgb.empty())
+        const QImage greyImage = picture.convertToFormat(QImage::Format_Grayscale8);
+        if (greyImage.isNull())
             return std::nullopt;
         // Faces are looked for at one size, small photos enlarged: the cascades find more of the
         // same face there, and the thresholds below hold for every photo alike.
-        const double scale = double(detectionSide) / std::max(rgb.cols, rgb.rows);
+        const double scale = double(detectionSide) / std::max(greyImage.width(), greyImage.height());
         cv::Mat grey;
-        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-        cv::resize(grey, grey,
-                   cv::Size(std::max(1, int(std::lround(rgb.cols * scale))), std::max(1, int(std::lround(rgb.rows * scale)))), 0, 0,
-                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::resize(matOf(greyImage, CV_8U), grey,
+                   cv::Size(std::max(1, int(std::lround(greyImage.width() * scale))),
+                            std::max(1, int(std::lround(greyImage.height() * scale)))),
+                   0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
         // A cat's eyes and nose, which the cascades box, span at least a tenth of a photo taken of it;
         // smaller finds are mostly fur-like clutter (brickwork, crowds), and skipping them halves the work.
         const int shortSide = std::min(grey.cols, grey.rows);
@@ -316,9 +312,13 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         std::vector<RecognizedObject> found;
         for (const Face& face : faces)
             found.push_back({bodyFromFace(face.box, grey.size()), {{QString(catIdentifier), face.votes / (face.votes + 3.0)}}});
-        if (found.empty())
-            if (auto subject = mainSubject(rgb))
+        if (found.empty()) {
+            const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
+            if (rgb.isNull())
+                return std::nullopt;
+            if (auto subject = mainSubject(matOf(rgb, CV_8UC3)))
                 found.push_back(*std::move(subject));
+        }
         return found;
     } catch (const std::exception&) {   // OpenCV's own errors and failed allocations
         return std::nullopt;
@@ -331,9 +331,10 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
     if (picture.isNull())
         return std::nullopt;
     try {
-        const cv::Mat rgb = rgbOf(picture);
-        if (rgb.cols < 8 || rgb.rows < 8)
+        const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
+        if (rgbImage.width() < 8 || rgbImage.height() < 8)
             return std::nullopt;
+        const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
         double scale = 1;
         const cv::Mat guide = resizedToFit(rgb, guideSide, &scale);
         const cv::Mat work = resizedToFit(guide, workingSide, &scale);
