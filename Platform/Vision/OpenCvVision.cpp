@@ -276,17 +276,19 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
     if (picture.isNull() || m_cascades->catFaces.size() != 2)
         return std::nullopt;
     try {
-        const QImage greyImage = picture.convertToFormat(QImage::Format_Grayscale8);
-        if (greyImage.isNull())
+        // Qt's own grey conversion goes through colour management and costs several times this.
+        const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
+        if (rgbImage.isNull())
             return std::nullopt;
+        const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
         // Faces are looked for at one size, small photos enlarged: the cascades find more of the
         // same face there, and the thresholds below hold for every photo alike.
-        const double scale = double(detectionSide) / std::max(greyImage.width(), greyImage.height());
+        const double scale = double(detectionSide) / std::max(rgb.cols, rgb.rows);
         cv::Mat grey;
-        cv::resize(matOf(greyImage, CV_8U), grey,
-                   cv::Size(std::max(1, int(std::lround(greyImage.width() * scale))),
-                            std::max(1, int(std::lround(greyImage.height() * scale)))),
-                   0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        cv::resize(grey, grey,
+                   cv::Size(std::max(1, int(std::lround(rgb.cols * scale))), std::max(1, int(std::lround(rgb.rows * scale)))), 0, 0,
+                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
         // A cat's eyes and nose, which the cascades box, span at least a tenth of a photo taken of it;
         // smaller finds are mostly fur-like clutter (brickwork, crowds), and skipping them halves the work.
         const int shortSide = std::min(grey.cols, grey.rows);
@@ -312,13 +314,9 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         std::vector<RecognizedObject> found;
         for (const Face& face : faces)
             found.push_back({bodyFromFace(face.box, grey.size()), {{QString(catIdentifier), face.votes / (face.votes + 3.0)}}});
-        if (found.empty()) {
-            const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
-            if (rgb.isNull())
-                return std::nullopt;
-            if (auto subject = mainSubject(matOf(rgb, CV_8UC3)))
+        if (found.empty())
+            if (auto subject = mainSubject(rgb))
                 found.push_back(*std::move(subject));
-        }
         return found;
     } catch (const std::exception&) {   // OpenCV's own errors and failed allocations
         return std::nullopt;
