@@ -1,0 +1,57 @@
+#pragma once
+
+// The two vision requests the photo cut-out makes, and the results it reads.
+// Promise: every request is a pure function of its arguments, safe to call from any thread at once;
+// a request that cannot run answers std::nullopt instead of throwing. Boxes are normalised (0 to 1)
+// with the origin at the lower left: x() and y() are the minimum corner, x() + width() and
+// y() + height() the maximum one.
+
+#include <QImage>
+#include <QLatin1String>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace Platform {
+
+class Vision {
+public:
+    struct Label {
+        QString identifier;
+        double confidence = 0;   // 0 to 1
+    };
+    struct RecognizedObject {
+        QRectF boundingBox;
+        std::vector<Label> labels;   // most confident first
+    };
+    struct InstanceObservation {
+        QImage picture;        // the picture the request ran on
+        QImage instanceMask;   // Format_Grayscale8 at the picture's size: 0 background, 1... an instance
+        std::set<int> allInstances;
+        // The picture where the mask holds one of `instances`, transparent elsewhere, cropped to the
+        // extent of those pixels, as Format_RGBA8888_Premultiplied; none when no pixel is chosen or the
+        // mask does not match the picture.
+        [[nodiscard]] std::optional<QImage> maskedImage(const std::set<int>& instances) const;
+    };
+
+    static constexpr QLatin1String catIdentifier{"Cat"};
+    static constexpr QLatin1String dogIdentifier{"Dog"};
+    // An animal (or other main subject) whose kind is not known.
+    static constexpr QLatin1String animalIdentifier{"Animal"};
+
+    Vision() = default;
+    Vision(const Vision&) = delete;
+    Vision& operator=(const Vision&) = delete;
+    virtual ~Vision() = default;
+
+    // Animals in the picture, most confident first; an empty list when none is found.
+    [[nodiscard]] virtual std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage& picture) const = 0;
+    // Foreground instances; `around` is the box the subject is expected in, when known.
+    [[nodiscard]] virtual std::optional<std::vector<InstanceObservation>>
+    foregroundInstances(const QImage& picture, const std::optional<QRectF>& around) const = 0;
+};
+
+}   // namespace Platform

@@ -1,0 +1,22 @@
+#pragma once
+
+// A vision layer that answers what the test scripted, and records the box each mask request got.
+
+#include "Platform/Vision/Vision.h"
+
+#include <optional>
+#include <vector>
+
+class ScriptedVision final : public Platform::Vision {
+public:
+    std::optional<std::vector<RecognizedObject>> animals = std::vector<RecognizedObject>{};
+    std::optional<std::vector<InstanceObservation>> masks = std::vector<InstanceObservation>{};
+    mutable std::vector<std::optional<QRectF>> maskRequests;
+
+    std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage&) const override { return animals; }
+    std::optional<std::vector<InstanceObservation>> foregroundInstances(const QImage&, const std::optional<QRectF>& around) const override
+    {
+        maskRequests.push_back(around);
+        return masks;
+    }
+};

@@ -1,0 +1,170 @@
+#include "Platform/Vision/OpenCvVision.h"
+
+#include "Kit/Pet/PetCutout.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+using Platform::OpenCvVision;
+using Platform::Vision;
+
+QImage photo(const char* name)
+{
+    const std::optional<QImage> image = PetCutout::load(std::filesystem::path(TESSIV_FIXTURES) / "Vision" / name, 2048);
+    return image.value_or(QImage());
+}
+
+int labelAt(const QImage& mask, QPoint p)
+{
+    return mask.constScanLine(p.y())[p.x()];
+}
+
+double foregroundShare(const QImage& mask, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += mask.constScanLine(y)[x] != 0;
+    return double(count) / (rect.width() * rect.height());
+}
+
+// One vision layer for the whole suite: loading the cascades is the slow part.
+class RealPhotos : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vision = new OpenCvVision(); }
+    static void TearDownTestSuite()
+    {
+        delete vision;
+        vision = nullptr;
+    }
+    static inline OpenCvVision* vision = nullptr;
+};
+
+TEST_F(RealPhotos, FindsTheCatAndCutsItOut)
+{
+    const QImage cat = photo("cat.jpg");
+    ASSERT_EQ(cat.size(), QSize(320, 320));
+    const std::optional<PetCutout::Animal> animal = PetCutout::detectAnimal(cat, *vision);
+    ASSERT_TRUE(animal);
+    EXPECT_EQ(animal->species, Species::cat);
+    EXPECT_TRUE(animal->box.contains(QPointF(130.0 / 320, 1 - 110.0 / 320)));   // the kitten's face
+
+    const auto observations = vision->foregroundInstances(cat, animal->box);
+    ASSERT_TRUE(observations);
+    ASSERT_EQ(observations->size(), 1u);
+    const QImage& mask = observations->front().instanceMask;
+    ASSERT_EQ(mask.size(), cat.size());
+    for (const QPoint& onCat : {QPoint(130, 110), QPoint(130, 170), QPoint(150, 220), QPoint(250, 40), QPoint(60, 258)})
+        EXPECT_NE(labelAt(mask, onCat), 0) << onCat.x() << "," << onCat.y();
+    EXPECT_LT(foregroundShare(mask, QRect(0, 0, 40, 90)), 0.1);      // the wall, top left
+    EXPECT_LT(foregroundShare(mask, QRect(295, 90, 25, 150)), 0.1);   // the wall, right
+    EXPECT_LT(foregroundShare(mask, QRect(250, 250, 70, 70)), 0.1);   // the floor, bottom right
+    EXPECT_GT(foregroundShare(mask, QRect(90, 60, 150, 200)), 0.9);   // head and body
+
+    const PetCutout::Result result = PetCutout::make(cat, *vision);
+    EXPECT_TRUE(result.isCutout);
+    EXPECT_EQ(result.species, Species::cat);
+    EXPECT_GT(result.image.width(), 160);
+    EXPECT_GT(result.image.height(), 160);
+    EXPECT_EQ(PetCutout::opaqueBounds(result.image, 8), QRect(QPoint(0, 0), result.image.size()));
+}
+
+TEST_F(RealPhotos, TakesAnotherAnimalAsOneOfUnknownKind)
+{
+    const QImage squirrel = photo("squirrel.jpg");
+    ASSERT_FALSE(squirrel.isNull());
+    const PetCutout::Result result = PetCutout::make(squirrel, *vision);
+    EXPECT_EQ(result.species, Species::unknown);
+    EXPECT_TRUE(result.isCutout);
+}
+
+TEST_F(RealPhotos, FindsNothingWhereNothingStandsOut)
+{
+    const QImage building = photo("building.jpg");
+    ASSERT_FALSE(building.isNull());
+    EXPECT_THROW((void)PetCutout::make(building, *vision), PetCutout::Failure);
+}
+
+TEST(OpenCvVision, WithoutItsCascadesRecognitionIsUnavailable)
+{
+    const OpenCvVision vision(QStringLiteral("/nonexistent"));
+    const QImage cat = photo("cat.jpg");
+    EXPECT_EQ(vision.recognizeAnimals(cat), std::nullopt);
+    EXPECT_TRUE(vision.foregroundInstances(cat, std::nullopt));
+    EXPECT_EQ(vision.foregroundInstances(QImage(), std::nullopt), std::nullopt);
+}
+
+// Two discs on a plain ground, larger than the working size, so the mask is scaled back up.
+class TwoDiscs : public testing::Test {
+protected:
+    static constexpr QPoint bigCentre{400, 450};
+    static constexpr int bigRadius = 200;
+    static constexpr QPoint smallCentre{900, 300};
+    static constexpr int smallRadius = 100;
+
+    void SetUp() override
+    {
+        picture = QImage(1200, 900, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(40, 60, 200));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 50, 30));
+        painter.drawEllipse(bigCentre, bigRadius, bigRadius);
+        painter.setBrush(QColor(240, 200, 40));
+        painter.drawEllipse(smallCentre, smallRadius, smallRadius);
+    }
+    QImage picture;
+};
+
+TEST_F(TwoDiscs, EachRegionIsOneInstanceLargestFirstWithAnExactEdge)
+{
+    const OpenCvVision vision;
+    const auto observations = vision.foregroundInstances(picture, std::nullopt);
+    ASSERT_TRUE(observations);
+    const Vision::InstanceObservation& observation = observations->front();
+    EXPECT_EQ(observation.allInstances, (std::set<int>{1, 2}));
+    const QImage& mask = observation.instanceMask;
+    ASSERT_EQ(mask.format(), QImage::Format_Grayscale8);
+    ASSERT_EQ(mask.size(), picture.size());
+    for (int step = 0; step < 16; ++step) {
+        const double angle = step * std::numbers::pi / 8;
+        const auto at = [&](QPoint centre, double radius) {
+            return labelAt(mask, centre + QPoint(int(std::lround(radius * std::cos(angle))), int(std::lround(radius * std::sin(angle)))));
+        };
+        EXPECT_EQ(at(bigCentre, bigRadius - 3), 1) << step;
+        EXPECT_EQ(at(bigCentre, bigRadius + 3), 0) << step;
+        EXPECT_EQ(at(smallCentre, smallRadius - 3), 2) << step;
+        EXPECT_EQ(at(smallCentre, smallRadius + 3), 0) << step;
+    }
+}
+
+TEST_F(TwoDiscs, MaskedImageIsTheChosenInstancesCroppedToTheirExtent)
+{
+    const OpenCvVision vision;
+    const auto observations = vision.foregroundInstances(picture, std::nullopt);
+    ASSERT_TRUE(observations);
+    const Vision::InstanceObservation& observation = observations->front();
+
+    const std::optional<QImage> small = observation.maskedImage({2});
+    ASSERT_TRUE(small);
+    EXPECT_NEAR(small->width(), 2 * smallRadius, 4);
+    EXPECT_NEAR(small->height(), 2 * smallRadius, 4);
+    EXPECT_EQ(small->pixelColor(small->width() / 2, small->height() / 2), QColor(240, 200, 40));
+    EXPECT_EQ(small->pixelColor(2, 2).alpha(), 0);   // outside the disc, inside its box
+
+    const std::optional<QImage> both = observation.maskedImage({1, 2});
+    ASSERT_TRUE(both);
+    EXPECT_NEAR(both->width(), smallCentre.x() + smallRadius - (bigCentre.x() - bigRadius), 6);
+    EXPECT_EQ(observation.maskedImage({}), std::nullopt);
+    EXPECT_EQ(observation.maskedImage({7}), std::nullopt);
+}
+
+}   // namespace
