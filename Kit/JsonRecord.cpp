@@ -38,7 +38,10 @@ void write(const std::filesystem::path& path, const nlohmann::json& record)
 
 void writeBytes(const std::filesystem::path& path, std::string_view bytes)
 {
-    const std::filesystem::path temp = path.parent_path() / ("." + path.filename().string() + "." + Uuid::random().lowerString() + ".tmp");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of string additions.
+    std::string tempName = ".";
+    tempName.append(path.filename().string()).append(".").append(Uuid::random().lowerString()).append(".tmp");
+    const std::filesystem::path temp = path.parent_path() / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         fail("cannot create file", temp, errno);
