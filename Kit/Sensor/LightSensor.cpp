@@ -241,14 +241,17 @@ void LightSensor::work(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run,
 
 void LightSensor::receive(const HandOver& handOver, std::int64_t generation)
 {
-    if (generation != m_generation)
+    // An observer may stop or restart the service from any of these signals; what is left of the
+    // hand-over then belongs to a thread that is gone.
+    const auto current = [&] { return generation == m_generation; };
+    if (!current())
         return;
     Observable::publish(this, m_status, handOver.status, &LightSensor::statusChanged);
-    if (handOver.lux)
+    if (handOver.lux && current())
         Observable::publish(this, m_lux, *handOver.lux, &LightSensor::luxChanged);
-    if (handOver.room)
+    if (handOver.room && current())
         Observable::publish(this, m_room, *handOver.room, &LightSensor::roomChanged);
-    if (handOver.event)
+    if (handOver.event && current())
         publishEvent(*handOver.event);
 }
 

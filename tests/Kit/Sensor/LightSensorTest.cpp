@@ -274,6 +274,26 @@ TEST(LightSensorTest, StartingTwiceRunsOneNamedThreadAndDestructionEndsIt)
     EXPECT_EQ(callbacks.log, events({"cover"}));
 }
 
+TEST(LightSensorTest, AStopFromAStatusObserverEndsTheHandOverUnderWay)
+{
+    QTemporaryDir dir;
+    LightSensor sensor(replay(writeTrace(dir, {{0, 300}, {100, 10}, {200, 10}, {300, 10}})), std::make_shared<StillClock>());
+    Callbacks callbacks(sensor);
+    QObject::connect(&sensor, &LightSensor::statusChanged, &sensor, [&] {
+        if (sensor.status() == Status::covered())
+            sensor.stop();
+    });
+    sensor.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sensor.isRunning(); }, patience));
+    QCoreApplication::processEvents();
+
+    // The cover that brought the status arrived after the stop: it must not leave a hand counted.
+    EXPECT_EQ(sensor.status(), Status::off());
+    EXPECT_FALSE(sensor.lastEvent());
+    EXPECT_TRUE(callbacks.log.empty());
+    EXPECT_EQ(sensor.lux(), 300);
+}
+
 TEST(LightSensorTest, AHandOverQueuedBeforeStopChangesNothing)
 {
     // Counts the queued calls that reach the service.
