@@ -4,8 +4,8 @@
 
 namespace wb {
 
-BuiltInSource::BuiltInSource(const Platform::AmbientLight& light, double periodMs, const MonotonicClock& clock)
-    : m_periodMs(periodMs), m_originMs(0), m_clock(clock)
+BuiltInSource::BuiltInSource(const Platform::AmbientLight& light, double periodMs, std::shared_ptr<const MonotonicClock> clock)
+    : m_periodMs(periodMs), m_originMs(0), m_clock(std::move(clock))
 {
     auto services = light.services();
     if (!services)
@@ -17,17 +17,17 @@ BuiltInSource::BuiltInSource(const Platform::AmbientLight& light, double periodM
     if (m_chosen == services->size())
         throw std::runtime_error("no ambient light sensor found on this machine");
     m_services = std::move(*services);
-    m_originMs = m_clock.nowMs();
+    m_originMs = m_clock->nowMs();
 }
 
 int32_t BuiltInSource::read(double& tMs, double& lux)
 {
-    const double now = m_clock.nowMs();
+    const double now = m_clock->nowMs();
     if (m_deadlineMs == 0)
         m_deadlineMs = now;
-    m_clock.sleepMs(m_deadlineMs - now);
+    m_clock->sleepMs(m_deadlineMs - now);
     m_deadlineMs += m_periodMs;
-    const double after = m_clock.nowMs();
+    const double after = m_clock->nowMs();
     if (m_deadlineMs < after)
         m_deadlineMs = after;
     tMs = after - m_originMs;

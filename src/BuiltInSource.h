@@ -9,6 +9,7 @@
 #include "Platform/AmbientLight/AmbientLight.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace wb {
@@ -17,7 +18,7 @@ class BuiltInSource {
 public:
     // Chooses the first service that yields a value now. Throws std::runtime_error with the
     // message for the caller, std::bad_alloc when out of memory.
-    BuiltInSource(const Platform::AmbientLight& light, double periodMs, const MonotonicClock& clock);
+    BuiltInSource(const Platform::AmbientLight& light, double periodMs, std::shared_ptr<const MonotonicClock> clock);
 
     // Always 1: the sensor never ends; a read without a value is a sample with lux -1.
     int32_t read(double& tMs, double& lux);
@@ -28,7 +29,7 @@ private:
     double m_periodMs;
     double m_originMs;
     double m_deadlineMs = 0;   // 0 until the first read
-    const MonotonicClock& m_clock;
+    std::shared_ptr<const MonotonicClock> m_clock;   // shared, so a source that outlives its opener keeps it
 };
 
 }   // namespace wb

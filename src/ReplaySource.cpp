@@ -5,8 +5,8 @@
 
 namespace wb {
 
-ReplaySource::ReplaySource(wb_trace_reader* reader, Pace pace, const MonotonicClock& clock, std::FILE* errors)
-    : m_reader(reader), m_pace(pace), m_clock(clock), m_errors(errors)
+ReplaySource::ReplaySource(wb_trace_reader* reader, Pace pace, std::shared_ptr<const MonotonicClock> clock, std::FILE* errors)
+    : m_reader(reader), m_pace(pace), m_clock(std::move(clock)), m_errors(errors)
 {
 }
 
@@ -28,14 +28,14 @@ int32_t ReplaySource::read(double& tMs, double& lux)
     }
     if (!m_started) {
         m_firstTraceMs = tMs;
-        m_startMs = m_clock.nowMs();
+        m_startMs = m_clock->nowMs();
         m_started = true;
     }
     if (m_pace == Pace::realTime) {
-        const double wait = (tMs - m_firstTraceMs) - (m_clock.nowMs() - m_startMs);
+        const double wait = (tMs - m_firstTraceMs) - (m_clock->nowMs() - m_startMs);
         // "nan" and "inf" parse as times; they must not stall the replay.
         if (std::isfinite(wait) && wait <= longestWaitMs)
-            m_clock.sleepMs(wait);
+            m_clock->sleepMs(wait);
     }
     return 1;
 }

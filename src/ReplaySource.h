@@ -7,6 +7,7 @@
 #include "src/trace.h"
 
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 
 namespace wb {
@@ -19,7 +20,7 @@ public:
     static constexpr double longestWaitMs = 3'600'000;
 
     // Takes the reader over. Messages of malformed lines go to errors.
-    ReplaySource(wb_trace_reader* reader, Pace pace, const MonotonicClock& clock, std::FILE* errors);
+    ReplaySource(wb_trace_reader* reader, Pace pace, std::shared_ptr<const MonotonicClock> clock, std::FILE* errors);
     ~ReplaySource();
     ReplaySource(const ReplaySource&) = delete;
     ReplaySource& operator=(const ReplaySource&) = delete;
@@ -33,7 +34,7 @@ private:
     double m_startMs = 0;        // the clock when the first sample was delivered
     double m_firstTraceMs = 0;   // the trace time of the first sample
     bool m_started = false;
-    const MonotonicClock& m_clock;
+    std::shared_ptr<const MonotonicClock> m_clock;
     std::FILE* m_errors;
 };
 

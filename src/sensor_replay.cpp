@@ -6,12 +6,6 @@
 
 #include <memory>
 
-namespace {
-
-const wb::SystemMonotonicClock systemClock;
-
-}   // namespace
-
 extern "C" wb_sensor* wb_sensor_open_replay(const char* path, int32_t realtime, char* err, size_t errlen)
 {
     wb_trace_reader* reader = wb_trace_open_read(path, err, errlen);
@@ -19,7 +13,7 @@ extern "C" wb_sensor* wb_sensor_open_replay(const char* path, int32_t realtime, 
         return nullptr;
     try {
         const auto pace = realtime ? wb::ReplaySource::Pace::realTime : wb::ReplaySource::Pace::fullSpeed;
-        auto source = std::make_unique<wb::ReplaySource>(reader, pace, systemClock, stderr);
+        auto source = std::make_unique<wb::ReplaySource>(reader, pace, std::make_shared<const wb::SystemMonotonicClock>(), stderr);
         reader = nullptr;
         return wb::makeSensor("replay", std::move(source));
     } catch (...) {

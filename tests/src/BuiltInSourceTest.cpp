@@ -29,25 +29,25 @@ TEST(BuiltInSourceTest, ReadsComeOnePeriodApartAndAStallIsNotMadeUp)
 {
     FakeSysfs sysfs;
     sysfs.write(lightFile, "120\n");
-    FakeMonotonicClock clock(5000);
+    const auto clock = std::make_shared<FakeMonotonicClock>(5000);
     wb::BuiltInSource source(Platform::AmbientLight(sysfs.root()), 100, clock);
 
     EXPECT_EQ(readOnce(source).t, 0);   // the first read does not wait
     EXPECT_EQ(readOnce(source).t, 100);
     EXPECT_EQ(readOnce(source).t, 200);
-    clock.advance(350);                 // the caller stalls
+    clock->advance(350);                 // the caller stalls
     EXPECT_EQ(readOnce(source).t, 550); // late: at once
     EXPECT_EQ(readOnce(source).t, 550); // and the next at once as well
     EXPECT_EQ(readOnce(source).t, 650); // then a full period later
     EXPECT_EQ(readOnce(source).t, 750);
-    EXPECT_EQ(clock.waits(), (std::vector<double>{100, 100, 100, 100}));
+    EXPECT_EQ(clock->waits(), (std::vector<double>{100, 100, 100, 100}));
 }
 
 TEST(BuiltInSourceTest, AReadWithoutAValueIsASampleOfMinusOne)
 {
     FakeSysfs sysfs;
     sysfs.write(lightFile, "120\n");
-    FakeMonotonicClock clock;
+    const auto clock = std::make_shared<FakeMonotonicClock>();
     wb::BuiltInSource source(Platform::AmbientLight(sysfs.root()), 100, clock);
     EXPECT_EQ(readOnce(source).lux, 120);
 
@@ -69,7 +69,7 @@ TEST(BuiltInSourceTest, TakesTheFirstDeviceThatGivesLight)
     sysfs.write("bus/iio/devices/iio:device1/in_illuminance_scale", "0.5\n");
     sysfs.write("bus/iio/devices/iio:device1/in_illuminance_offset", "10\n");
     sysfs.write("bus/iio/devices/iio:device2/in_illuminance_input", "999\n");
-    FakeMonotonicClock clock;
+    const auto clock = std::make_shared<FakeMonotonicClock>();
     wb::BuiltInSource source(Platform::AmbientLight(sysfs.root()), 100, clock);
     EXPECT_EQ(readOnce(source).lux, 55);
 }

@@ -28,7 +28,7 @@ protected:
         return std::make_unique<wb::ReplaySource>(reader, pace, clock, stderr);
     }
 
-    FakeMonotonicClock clock{1000};
+    const std::shared_ptr<FakeMonotonicClock> clock = std::make_shared<FakeMonotonicClock>(1000);
 
 private:
     QTemporaryDir m_folder;
@@ -43,15 +43,15 @@ TEST_F(Replay, RealTimeKeepsTheRecordedPaceAndTheTracesOwnTimes)
     double lux = 0;
     ASSERT_EQ(source->read(t, lux), 1);
     EXPECT_EQ(t, 5000);
-    EXPECT_TRUE(clock.waits().empty());   // the first sample comes at once
+    EXPECT_TRUE(clock->waits().empty());   // the first sample comes at once
     ASSERT_EQ(source->read(t, lux), 1);
     EXPECT_EQ(t, 5250);
     EXPECT_EQ(lux, 290);
-    clock.advance(70);                    // the caller is slow: 30 ms left to wait
+    clock->advance(70);                    // the caller is slow: 30 ms left to wait
     ASSERT_EQ(source->read(t, lux), 1);
-    clock.advance(500);                   // so slow that the next sample is late
+    clock->advance(500);                   // so slow that the next sample is late
     ASSERT_EQ(source->read(t, lux), 1);
-    EXPECT_EQ(clock.waits(), (std::vector<double>{250, 30}));
+    EXPECT_EQ(clock->waits(), (std::vector<double>{250, 30}));
     EXPECT_EQ(source->read(t, lux), 0);
 }
 
@@ -63,7 +63,7 @@ TEST_F(Replay, FullSpeedNeverWaits)
     while (source->read(t, lux) == 1) {
     }
     EXPECT_EQ(t, 200000);
-    EXPECT_TRUE(clock.waits().empty());
+    EXPECT_TRUE(clock->waits().empty());
 }
 
 TEST_F(Replay, ADamagedTraceNeverStallsTheReplay)
@@ -75,7 +75,7 @@ TEST_F(Replay, ADamagedTraceNeverStallsTheReplay)
     while (source->read(t, lux) == 1)
         ++samples;
     EXPECT_EQ(samples, 6);
-    EXPECT_EQ(clock.waits(), std::vector<double>{100});
+    EXPECT_EQ(clock->waits(), std::vector<double>{100});
 }
 
 TEST(ReplaySourceTest, OpensTraceFilesThroughTheCInterface)
