@@ -126,6 +126,11 @@ TEST(DefaultsTest, ChangedFollowsEveryChangeAndNothingElse)
     EXPECT_EQ(spy.count(), 4);
     d.registerDefaults({{"n", 2}});
     EXPECT_EQ(spy.count(), 5);
+    d.registerDefaults({{"n", 2}});   // registered before: nothing changes
+    d.registerDefaults({});
+    EXPECT_EQ(spy.count(), 5);
+    d.registerDefaults({{"n", 2.0}});
+    EXPECT_EQ(spy.count(), 6);
 }
 
 TEST(DefaultsTest, AFailedSaveKeepsTheValuesAndTheOldFile)
