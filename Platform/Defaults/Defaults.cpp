@@ -167,11 +167,12 @@ std::optional<QVariantMap> decodeMap(const json& entries)
     return map;
 }
 
-// QVariant's equality would call 1 and true equal; kinds must match too.
+// Compared by kind and value all the way down: QVariant's equality calls 1, true and "1" equal,
+// inside lists and maps too.
 bool holds(const QVariantMap& map, const QString& key, const QVariant& value)
 {
     const auto it = map.constFind(key);
-    return it != map.constEnd() && it->typeId() == value.typeId() && *it == value;
+    return it != map.constEnd() && encode(*it) == encode(value);
 }
 
 // A domain names a file inside the folder and nothing else.
