@@ -117,13 +117,15 @@ double asNumber(const nlohmann::json& value)
 
 std::int64_t asInteger(const nlohmann::json& value)
 {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
+    // Unsigned first: is_number_integer() holds for unsigned values too, and one above INT64_MAX
+    // would wrap to a negative number.
     if (value.is_number_unsigned()) {
         if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
             throw DecodeError("integer out of range");
         return static_cast<std::int64_t>(value.get<std::uint64_t>());
     }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
     // A float holding a whole number ("3.0") is accepted, as other JSON writers produce it.
     const double d = asNumber(value);
     if (d != std::floor(d) || d < -9.2e18 || d > 9.2e18)

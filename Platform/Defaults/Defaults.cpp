@@ -167,6 +167,14 @@ std::optional<QVariantMap> decodeMap(const json& entries)
     return map;
 }
 
+// Compared by kind and value all the way down: QVariant's equality calls 1, true and "1" equal,
+// inside lists and maps too.
+bool holds(const QVariantMap& map, const QString& key, const QVariant& value)
+{
+    const auto it = map.constFind(key);
+    return it != map.constEnd() && encode(*it) == encode(value);
+}
+
 // A domain names a file inside the folder and nothing else.
 std::optional<QString> domainFile(const QString& folder, const QString& domain)
 {
@@ -211,13 +219,19 @@ Defaults::~Defaults() = default;
 
 void Defaults::registerDefaults(const QVariantMap& defaults)
 {
+    bool registered = false;
     {
         const QMutexLocker lock(&m_mutex);
-        for (auto it = defaults.begin(); it != defaults.end(); ++it)
-            if (const std::optional<QVariant> c = canonical(it.value()))
-                m_registered.insert(it.key(), *c);
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+            const std::optional<QVariant> c = canonical(it.value());
+            if (!c || holds(m_registered, it.key(), *c))
+                continue;
+            m_registered.insert(it.key(), *c);
+            registered = true;
+        }
     }
-    Q_EMIT changed();
+    if (registered)
+        Q_EMIT changed();
 }
 
 std::optional<QVariant> Defaults::lookup(QAnyStringView key) const
@@ -333,10 +347,7 @@ void Defaults::store(const QString& key, std::optional<QVariant> value)
 {
     {
         const QMutexLocker lock(&m_mutex);
-        const auto it = m_values.constFind(key);
-        const bool present = it != m_values.constEnd();
-        // QVariant's equality would call 1 and true equal; kinds must match too.
-        if (value ? present && it->typeId() == value->typeId() && *it == *value : !present)
+        if (value ? holds(m_values, key, *value) : !m_values.contains(key))
             return;
         if (value)
             m_values.insert(key, *value);

@@ -38,7 +38,8 @@ public:
 
     [[nodiscard]] QString domain() const { return m_domain; }
 
-    // Merged into the registration layer, replacing earlier registrations of the same keys.
+    // Merged into the registration layer, replacing earlier registrations of the same keys; `changed`
+    // only when a registration is new or different.
     void registerDefaults(const QVariantMap& defaults);
 
     [[nodiscard]] bool boolean(QAnyStringView key) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,9 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonRecordDecode, testing::Values(
 
 TEST(JsonRecordTest, IntegersMustBeWhole)
 {
-    const nlohmann::json j = nlohmann::json::parse(R"({"a":3,"b":3.0,"c":3.5,"d":"3"})");
+    const nlohmann::json j = nlohmann::json::parse(
+        R"({"a":3,"b":3.0,"c":3.5,"d":"3","max":9223372036854775807,"beyond":18446744073709551615})");
     EXPECT_EQ(JsonRecord::integer(j, "a"), 3);
     EXPECT_EQ(JsonRecord::integer(j, "b"), 3);
     EXPECT_THROW((void)JsonRecord::integer(j, "c"), JsonRecord::DecodeError);
     EXPECT_THROW((void)JsonRecord::integer(j, "d"), JsonRecord::DecodeError);
+    EXPECT_EQ(JsonRecord::integer(j, "max"), INT64_MAX);
+    EXPECT_THROW((void)JsonRecord::integer(j, "beyond"), JsonRecord::DecodeError);
 }

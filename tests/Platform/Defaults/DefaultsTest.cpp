@@ -126,6 +126,18 @@ TEST(DefaultsTest, ChangedFollowsEveryChangeAndNothingElse)
     EXPECT_EQ(spy.count(), 4);
     d.registerDefaults({{"n", 2}});
     EXPECT_EQ(spy.count(), 5);
+    d.registerDefaults({{"n", 2}});   // registered before: nothing changes
+    d.registerDefaults({});
+    EXPECT_EQ(spy.count(), 5);
+    d.registerDefaults({{"n", 2.0}});
+    EXPECT_EQ(spy.count(), 6);
+
+    // Inside a list as well, 1, true and "1" are different values.
+    d.setObject("list", QVariantList{1});
+    d.setObject("list", QVariantList{true});
+    d.setObject("list", QVariantList{"1"});
+    EXPECT_EQ(spy.count(), 9);
+    EXPECT_EQ(Defaults(QString(Defaults::standardDomain), dir.path()).object("list")->toList().at(0).typeId(), QMetaType::QString);
 }
 
 TEST(DefaultsTest, AFailedSaveKeepsTheValuesAndTheOldFile)
