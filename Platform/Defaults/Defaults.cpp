@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -201,6 +202,18 @@ std::optional<QVariantMap> readDomain(const QString& path)
     return map;
 }
 
+// Moves an unreadable domain file out of the way under a name that no earlier one holds; false
+// when it stays where it is.
+bool setAside(const QString& path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = path + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (!QFileInfo::exists(aside))
+            return QFile::rename(path, aside);
+    }
+    return false;
+}
+
 }   // namespace
 
 QString Defaults::standardFolder()
@@ -211,8 +224,13 @@ QString Defaults::standardFolder()
 Defaults::Defaults(QString domain, QString folder, QObject* parent)
     : QObject(parent), m_domain(std::move(domain)), m_folder(std::move(folder))
 {
-    if (const std::optional<QString> path = domainFile(m_folder, m_domain))
-        m_values = readDomain(*path).value_or(QVariantMap());
+    const std::optional<QString> path = domainFile(m_folder, m_domain);
+    if (!path)
+        return;
+    if (const std::optional<QVariantMap> values = readDomain(*path))
+        m_values = *values;
+    else if (QFileInfo::exists(*path))
+        m_saveBlocked = !setAside(*path);
 }
 
 Defaults::~Defaults() = default;
@@ -362,7 +380,7 @@ void Defaults::store(const QString& key, std::optional<QVariant> value)
 void Defaults::save() const
 {
     const std::optional<QString> path = domainFile(m_folder, m_domain);
-    if (!path || !QDir().mkpath(m_folder))
+    if (!path || m_saveBlocked || !QDir().mkpath(m_folder))
         return;
     json entries = json::object();
     for (auto it = m_values.begin(); it != m_values.end(); ++it)

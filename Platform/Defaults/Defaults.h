@@ -9,8 +9,10 @@
 // are never written to the file. Every change is saved at once, atomically (a new file replaces
 // the old one whole); when a save fails the values stay in memory, the old file stays as it was
 // and the next change tries again. `changed` is emitted after every change, on the thread that
-// made it. A file that is missing or cannot be read counts as an empty domain; an entry in it that
-// is not a value of ours is skipped. A domain name that could not be a file name (empty, starting
+// made it. A file that is missing or cannot be read counts as an empty domain; an unreadable file
+// is first moved aside to <domain>.json.unreadable (then -2, -3, ...) so that the next save cannot
+// destroy what it held, and when it cannot be moved nothing is saved. An entry that is not a value
+// of ours is skipped. A domain name that could not be a file name (empty, starting
 // with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
 // never throws.
 
@@ -82,6 +84,7 @@ private:
     mutable QMutex m_mutex;
     QVariantMap m_values;
     QVariantMap m_registered;
+    bool m_saveBlocked = false;   // an unreadable file could not be moved out of the way
 };
 
 }   // namespace Platform

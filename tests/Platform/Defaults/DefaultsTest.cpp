@@ -181,6 +181,27 @@ TEST(DefaultsTest, UnreadableEntriesAreSkippedAndTheRestIsKept)
     EXPECT_EQ(Defaults(QString(Defaults::standardDomain), dir.path()).persistentDomain(QString(Defaults::standardDomain)), QVariantMap());
 }
 
+TEST(DefaultsTest, AnUnreadableFileIsMovedAsideBeforeTheNextSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("com.halvane.tessiv.json");
+    for (const QByteArray& broken : {QByteArray("{ not json"), QByteArray("[1, 2]")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        Defaults d(QString(Defaults::standardDomain), dir.path());
+        d.setBoolean("fresh", true);
+        EXPECT_TRUE(Defaults(QString(Defaults::standardDomain), dir.path()).boolean("fresh"));
+    }
+    QFile first(path + ".unreadable");
+    QFile second(path + ".unreadable-2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "{ not json");
+    EXPECT_EQ(second.readAll(), "[1, 2]");
+}
+
 TEST(DefaultsTest, NamedDomainsAreSeparateFiles)
 {
     QTemporaryDir dir;
