@@ -33,6 +33,15 @@ std::optional<Species> speciesOf(const QString& identifier)
     return std::nullopt;
 }
 
+// `size` shrunk so its longer side is `maxSide`, each side truncated but at least 1. Whole numbers,
+// because the factor in floating point can leave the longer side one pixel short.
+QSize fitted(QSize size, int maxSide)
+{
+    const qint64 longer = std::max(size.width(), size.height());
+    return {int(std::max<qint64>(1, size.width() * qint64(maxSide) / longer)),
+            int(std::max<qint64>(1, size.height() * qint64(maxSide) / longer))};
+}
+
 // A fraction of `count` as an index in 0...count, floored or ceiled; not-a-number counts as 0.
 int scaledIndex(double fraction, int count, bool roundUp)
 {
@@ -67,8 +76,7 @@ std::optional<QImage> load(const std::filesystem::path& file, int maxPixels)
     QSize target = declared;
     const int longest = std::max(declared.width(), declared.height());
     if (longest > maxPixels) {
-        const double factor = double(maxPixels) / longest;
-        target = QSize(std::max(1, int(declared.width() * factor)), std::max(1, int(declared.height() * factor)));
+        target = fitted(declared, maxPixels);
         reader.setScaledSize(target);
     }
     // A decoder that scales while decoding still works at up to an eighth of the full size first;
@@ -227,10 +235,7 @@ QImage scaled(const QImage& picture, int maxSide)
     const int longer = std::max(picture.width(), picture.height());
     if (longer <= maxSide)
         return picture;
-    const double factor = double(maxSide) / longer;
-    const int width = std::max(1, int(picture.width() * factor));
-    const int height = std::max(1, int(picture.height() * factor));
-    const QImage out = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const QImage out = picture.scaled(fitted(picture.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return out.isNull() ? picture : out;
 }

@@ -260,7 +260,8 @@ TEST_P(Scaled, FitsTheLongerSideTruncatingNeverEnlarging)
 INSTANTIATE_TEST_SUITE_P(Cases, Scaled, testing::Values(
     ScaleCase{"Landscape", {4000, 3000}, {640, 480}}, ScaleCase{"Portrait", {3000, 4000}, {480, 640}},
     ScaleCase{"Small", {500, 300}, {500, 300}}, ScaleCase{"Exactly", {640, 200}, {640, 200}},
-    ScaleCase{"Thin", {1281, 1}, {640, 1}}, ScaleCase{"Truncated", {1000, 999}, {640, 639}}),
+    ScaleCase{"Thin", {1281, 1}, {640, 1}}, ScaleCase{"Truncated", {1000, 999}, {640, 639}},
+    ScaleCase{"LongerSideExact", {1077, 500}, {640, 297}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PetCutoutTopEdge, FindsTheFirstOpaqueRowPerColumn)
@@ -314,6 +315,15 @@ TEST_F(PetCutoutLoad, DecodesDownsampledToTheLimit)
     const std::optional<QImage> whole = PetCutout::load(file, 2048);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(320, 320));
+
+    // A width whose scale factor, in floating point, would leave it at 2047.
+    QImage wide(2215, 4, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(path));
+    const std::optional<QImage> fitted = PetCutout::load(path.toStdString(), 2048);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->size(), QSize(2048, 3));
 }
 
 TEST_F(PetCutoutLoad, TurnsAPhotoUpright)
