@@ -2,8 +2,9 @@
 
 #include "tests/Kit/Pet/ScriptedVision.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -326,17 +327,39 @@ TEST_F(PetCutoutLoad, DecodesDownsampledToTheLimit)
     EXPECT_EQ(fitted->size(), QSize(2048, 3));
 }
 
+// JPEG bytes of `picture` with an Exif orientation tag; Qt's writer turns the pixels instead of
+// recording one, so the tag is put in by hand.
+QByteArray jpegWithOrientation(const QImage& picture, quint16 orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 95);
+    // Little-endian TIFF header, one IFD entry: tag 0x0112 (orientation), SHORT, count 1.
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif.append(char(orientation & 0xff)).append(char(orientation >> 8)).append(QByteArray(6, '\0'));
+    const int length = int(exif.size()) + 2;
+    QByteArray app1("\xff\xe1", 2);
+    app1.append(char(length >> 8)).append(char(length & 0xff)).append(exif);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
 TEST_F(PetCutoutLoad, TurnsAPhotoUpright)
 {
-    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
-    QImageWriter writer(path);
-    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
-        GTEST_SKIP() << "the JPEG writer cannot record an orientation";
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(filled(80, 40, Qt::red)));
-    const std::optional<QImage> upright = PetCutout::load(path.toStdString(), 2048);
-    ASSERT_TRUE(upright);
-    EXPECT_EQ(upright->size(), QSize(40, 80));
+    // Stored 80 × 40 with a blue left edge, tagged to be turned a quarter clockwise: upright the
+    // blue edge is on top, and the limit applies to the longer side either way.
+    QImage stored = filled(80, 40, Qt::red);
+    QPainter(&stored).fillRect(0, 0, 10, 40, Qt::blue);
+    const std::filesystem::path file = write("turned.jpg", jpegWithOrientation(stored, 6));
+    for (const auto& [limit, size] : {std::pair{2048, QSize(40, 80)}, std::pair{40, QSize(20, 40)}}) {
+        SCOPED_TRACE(limit);
+        const std::optional<QImage> upright = PetCutout::load(file, limit);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->size(), size);
+        const QColor top = upright->pixelColor(size.width() / 2, 1);
+        EXPECT_GT(top.blue(), 200);
+        EXPECT_LT(top.red(), 50);
+    }
 }
 
 TEST_F(PetCutoutLoad, RefusesWhatCannotBeDecodedSafely)
