@@ -330,12 +330,13 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
         return std::nullopt;
     try {
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
-        if (rgbImage.width() < 8 || rgbImage.height() < 8)
-            return std::nullopt;
         const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
         double scale = 1;
         const cv::Mat guide = resizedToFit(rgb, guideSide, &scale);
         const cv::Mat work = resizedToFit(guide, workingSide, &scale);
+        // The seed needs a frame of background around it; a thinner copy (a long strip) has no room.
+        if (work.cols < 8 || work.rows < 8)
+            return std::nullopt;
         const cv::Mat binary = refinedUpscale(grabForeground(work, seedRect(around, work.size()), grabCutIterations, true), work, guide);
         const auto [guideLabels, instances] = labelInstances(binary);
         cv::Mat labels = guideLabels;
