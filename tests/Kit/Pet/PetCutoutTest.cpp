@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -378,6 +379,38 @@ TEST_F(PetCutoutLoad, RefusesWhatCannotBeDecodedSafely)
     EXPECT_EQ(PetCutout::load(write("headonly.jpg", jpeg.left(200)), 2048), std::nullopt);
     EXPECT_EQ(PetCutout::load(dir.filePath(QStringLiteral("missing.jpg")).toStdString(), 2048), std::nullopt);
     EXPECT_EQ(PetCutout::load(cat, 0), std::nullopt);
+}
+
+// A one-colour JPEG whose frame header claims `side` × `side` pixels; its scan covers far less.
+QByteArray jpegClaiming(int side, bool progressive)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(filled(64, 64, Qt::red));
+    const qsizetype frame = jpeg.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(side >> 8);
+        jpeg[at + 1] = char(side & 0xff);
+    }
+    return jpeg;
+}
+
+// A progressive JPEG holds every coefficient of its frame while it decodes, however small it decodes
+// to, so its frame counts in full; a sequential one decodes row by row, at a fraction of its size.
+TEST_F(PetCutoutLoad, CountsWhatAProgressiveJpegHoldsWhileDecoding)
+{
+    const struct {
+        int side;
+        bool progressive;
+        bool loads;
+    } cases[] = {{64, true, true}, {12000, true, false}, {12000, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << (c.progressive ? " progressive" : " sequential"));
+        EXPECT_EQ(PetCutout::load(write("claims.jpg", jpegClaiming(c.side, c.progressive)), 2048).has_value(), c.loads);
+    }
 }
 
 }   // namespace
