@@ -2,6 +2,7 @@
 
 #include "Platform/Vision/Vision.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -31,6 +32,60 @@ std::optional<Species> speciesOf(const QString& identifier)
     if (identifier == Platform::Vision::animalIdentifier)
         return Species::unknown;
     return std::nullopt;
+}
+
+// `size` shrunk so its longer side is `maxSide`, each side truncated but at least 1. Whole numbers,
+// because the factor in floating point can leave the longer side one pixel short.
+QSize fitted(QSize size, int maxSide)
+{
+    const qint64 longer = std::max(size.width(), size.height());
+    return {int(std::max<qint64>(1, size.width() * qint64(maxSide) / longer)),
+            int(std::max<qint64>(1, size.height() * qint64(maxSide) / longer))};
+}
+
+// What a JPEG decoder holds for the whole image however small it decodes: a progressive or
+// multi-scan file keeps every coefficient (2 bytes a sample) until its last scan, so a tiny file
+// whose header claims a huge frame would take gigabytes. 0 for a single-scan JPEG, which decodes
+// row by row, and for a header that cannot be read (the decoder stops at it too).
+qint64 jpegCoefficientBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArrayLiteral("\xff\xd8"))
+        return 0;
+    qint64 frameBytes = 0;
+    int frameComponents = 0;
+    bool progressive = false;
+    for (;;) {
+        const QByteArray marker = file.read(4);   // 0xff, the type, a big-endian length that counts itself
+        if (marker.size() < 4 || uchar(marker[0]) != 0xff)
+            return 0;
+        const int type = uchar(marker[1]);
+        const int length = uchar(marker[2]) << 8 | uchar(marker[3]);
+        const QByteArray body = file.read(std::max(0, length - 2));
+        if (length < 2 || body.size() != length - 2)
+            return 0;
+        const auto byte = [&](int i) { return i < body.size() ? int(uchar(body[i])) : 0; };
+        if (type == 0xda)   // the first scan: several are needed when it lacks some of the components
+            return frameComponents > 0 && (progressive || byte(0) < frameComponents) ? frameBytes : 0;
+        const bool frame = type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc;
+        if (!frame)
+            continue;
+        progressive = (type & 3) == 2;
+        const qint64 height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4);
+        frameComponents = byte(5);
+        if (body.size() < 6 + 3 * frameComponents)
+            return 0;
+        const auto horizontal = [&](int c) { return byte(7 + 3 * c) >> 4; };   // sampling factors
+        const auto vertical = [&](int c) { return byte(7 + 3 * c) & 15; };
+        int maxH = 1, maxV = 1;
+        for (int c = 0; c < frameComponents; ++c) {
+            maxH = std::max(maxH, horizontal(c));
+            maxV = std::max(maxV, vertical(c));
+        }
+        frameBytes = 0;
+        for (int c = 0; c < frameComponents; ++c)
+            frameBytes += width * horizontal(c) / maxH * (height * vertical(c) / maxV) * 2;
+    }
 }
 
 // A fraction of `count` as an index in 0...count, floored or ceiled; not-a-number counts as 0.
@@ -67,8 +122,7 @@ std::optional<QImage> load(const std::filesystem::path& file, int maxPixels)
     QSize target = declared;
     const int longest = std::max(declared.width(), declared.height());
     if (longest > maxPixels) {
-        const double factor = double(maxPixels) / longest;
-        target = QSize(std::max(1, int(declared.width() * factor)), std::max(1, int(declared.height() * factor)));
+        target = fitted(declared, maxPixels);
         reader.setScaledSize(target);
     }
     // A decoder that scales while decoding still works at up to an eighth of the full size first;
@@ -76,7 +130,10 @@ std::optional<QImage> load(const std::filesystem::path& file, int maxPixels)
     QSize decoded = declared;
     if (reader.supportsOption(QImageIOHandler::ScaledSize))
         decoded = target.expandedTo(declared / 8);
-    if (qint64(decoded.width()) * decoded.height() * 4 > decodeLimitBytes)
+    qint64 bytes = qint64(decoded.width()) * decoded.height() * 4;
+    if (reader.format() == "jpeg")
+        bytes += jpegCoefficientBytes(reader.fileName());
+    if (bytes > decodeLimitBytes)
         return std::nullopt;
 
     const QImage image = reader.read();
@@ -227,10 +284,7 @@ QImage scaled(const QImage& picture, int maxSide)
     const int longer = std::max(picture.width(), picture.height());
     if (longer <= maxSide)
         return picture;
-    const double factor = double(maxSide) / longer;
-    const int width = std::max(1, int(picture.width() * factor));
-    const int height = std::max(1, int(picture.height() * factor));
-    const QImage out = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const QImage out = picture.scaled(fitted(picture.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return out.isNull() ? picture : out;
 }

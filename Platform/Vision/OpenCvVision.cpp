@@ -34,17 +34,21 @@ cv::Mat matOf(const QImage& image, int type)
                    static_cast<std::size_t>(image.bytesPerLine()));
 }
 
-cv::Mat resizedToFit(const cv::Mat& image, int side, double* scale)
+// A copy scaled by `factor`, each side at least one pixel.
+cv::Mat rescaled(const cv::Mat& image, double factor)
 {
-    const int longest = std::max(image.cols, image.rows);
-    *scale = longest > side ? double(side) / longest : 1.0;
-    if (*scale == 1.0)
-        return image;
     cv::Mat out;
     cv::resize(image, out,
-               cv::Size(std::max(1, int(std::lround(image.cols * *scale))), std::max(1, int(std::lround(image.rows * *scale)))),
-               0, 0, cv::INTER_AREA);
+               cv::Size(std::max(1, int(std::lround(image.cols * factor))), std::max(1, int(std::lround(image.rows * factor)))),
+               0, 0, factor < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
     return out;
+}
+
+// Shrunk to fit `side`, or the image itself when it fits already.
+cv::Mat resizedToFit(const cv::Mat& image, int side)
+{
+    const int longest = std::max(image.cols, image.rows);
+    return longest > side ? rescaled(image, double(side) / longest) : image;
 }
 
 // A normalised lower-left box from pixel bounds of an image of the given size (top-left origin).
@@ -205,8 +209,7 @@ QRectF bodyFromFace(const cv::Rect& face, cv::Size size)
 // the background barely shares. Its score is the colour distance between the two (0 to 1).
 std::optional<Vision::RecognizedObject> mainSubject(const cv::Mat& rgb)
 {
-    double scale = 1;
-    const cv::Mat small = resizedToFit(rgb, subjectSide, &scale);
+    const cv::Mat small = resizedToFit(rgb, subjectSide);
     if (small.cols < 16 || small.rows < 16)
         return std::nullopt;
     const cv::Rect rect = seedRect(std::nullopt, small.size());
@@ -283,12 +286,9 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
         // Faces are looked for at one size, small photos enlarged: the cascades find more of the
         // same face there, and the thresholds below hold for every photo alike.
-        const double scale = double(detectionSide) / std::max(rgb.cols, rgb.rows);
         cv::Mat grey;
         cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-        cv::resize(grey, grey,
-                   cv::Size(std::max(1, int(std::lround(rgb.cols * scale))), std::max(1, int(std::lround(rgb.rows * scale)))), 0, 0,
-                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        grey = rescaled(grey, double(detectionSide) / std::max(rgb.cols, rgb.rows));
         // A cat's eyes and nose, which the cascades box, span at least a tenth of a photo taken of it;
         // smaller finds are mostly fur-like clutter (brickwork, crowds), and skipping them halves the work.
         const int shortSide = std::min(grey.cols, grey.rows);
@@ -330,12 +330,12 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
         return std::nullopt;
     try {
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
-        if (rgbImage.width() < 8 || rgbImage.height() < 8)
-            return std::nullopt;
         const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
-        double scale = 1;
-        const cv::Mat guide = resizedToFit(rgb, guideSide, &scale);
-        const cv::Mat work = resizedToFit(guide, workingSide, &scale);
+        const cv::Mat guide = resizedToFit(rgb, guideSide);
+        const cv::Mat work = resizedToFit(guide, workingSide);
+        // The seed needs a frame of background around it; a thinner copy (a long strip) has no room.
+        if (work.cols < 8 || work.rows < 8)
+            return std::nullopt;
         const cv::Mat binary = refinedUpscale(grabForeground(work, seedRect(around, work.size()), grabCutIterations, true), work, guide);
         const auto [guideLabels, instances] = labelInstances(binary);
         cv::Mat labels = guideLabels;

@@ -15,8 +15,8 @@
 //   mask is scaled back up with its edge refined against the picture (at up to 1024 pixels, then to
 //   the picture's size), and each connected region becomes one instance, the largest labelled 1 (at
 //   most 255; specks under 1 % of the largest are dropped). It answers one observation, possibly
-//   without instances, or std::nullopt when the picture is smaller than 8 pixels a side or
-//   segmentation fails.
+//   without instances, or std::nullopt when the picture is under 8 pixels a side at the working size
+//   (a strip more than 24 times as long as it is wide) or segmentation fails.
 // - Requests never modify the picture; concurrent calls are safe (cascade runs are serialised). A
 //   2048-pixel photo takes both requests in under a second on one core.
 

@@ -20,8 +20,10 @@ static void CutoutOf2048PixelPhoto(benchmark::State& state)
     for (auto _ : state) {
         const PetCutout::Result result = PetCutout::make(photo, vision);
         benchmark::DoNotOptimize(result.image.constBits());
-        if (!result.isCutout)
+        if (!result.isCutout) {
             state.SkipWithError("the photo was not cut out");
+            break;   // the loop itself would keep timing
+        }
     }
 }
 BENCHMARK(CutoutOf2048PixelPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();

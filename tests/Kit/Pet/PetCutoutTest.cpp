@@ -2,8 +2,10 @@
 
 #include "tests/Kit/Pet/ScriptedVision.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -260,7 +262,8 @@ TEST_P(Scaled, FitsTheLongerSideTruncatingNeverEnlarging)
 INSTANTIATE_TEST_SUITE_P(Cases, Scaled, testing::Values(
     ScaleCase{"Landscape", {4000, 3000}, {640, 480}}, ScaleCase{"Portrait", {3000, 4000}, {480, 640}},
     ScaleCase{"Small", {500, 300}, {500, 300}}, ScaleCase{"Exactly", {640, 200}, {640, 200}},
-    ScaleCase{"Thin", {1281, 1}, {640, 1}}, ScaleCase{"Truncated", {1000, 999}, {640, 639}}),
+    ScaleCase{"Thin", {1281, 1}, {640, 1}}, ScaleCase{"Truncated", {1000, 999}, {640, 639}},
+    ScaleCase{"LongerSideExact", {1077, 500}, {640, 297}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PetCutoutTopEdge, FindsTheFirstOpaqueRowPerColumn)
@@ -314,19 +317,50 @@ TEST_F(PetCutoutLoad, DecodesDownsampledToTheLimit)
     const std::optional<QImage> whole = PetCutout::load(file, 2048);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(320, 320));
+
+    // A width whose scale factor, in floating point, would leave it at 2047.
+    QImage wide(2215, 4, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(path));
+    const std::optional<QImage> fitted = PetCutout::load(path.toStdString(), 2048);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->size(), QSize(2048, 3));
+}
+
+// JPEG bytes of `picture` with an Exif orientation tag; Qt's writer turns the pixels instead of
+// recording one, so the tag is put in by hand.
+QByteArray jpegWithOrientation(const QImage& picture, quint16 orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 95);
+    // Little-endian TIFF header, one IFD entry: tag 0x0112 (orientation), SHORT, count 1.
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif.append(char(orientation & 0xff)).append(char(orientation >> 8)).append(QByteArray(6, '\0'));
+    const int length = int(exif.size()) + 2;
+    QByteArray app1("\xff\xe1", 2);
+    app1.append(char(length >> 8)).append(char(length & 0xff)).append(exif);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
 TEST_F(PetCutoutLoad, TurnsAPhotoUpright)
 {
-    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
-    QImageWriter writer(path);
-    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
-        GTEST_SKIP() << "the JPEG writer cannot record an orientation";
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(filled(80, 40, Qt::red)));
-    const std::optional<QImage> upright = PetCutout::load(path.toStdString(), 2048);
-    ASSERT_TRUE(upright);
-    EXPECT_EQ(upright->size(), QSize(40, 80));
+    // Stored 80 × 40 with a blue left edge, tagged to be turned a quarter clockwise: upright the
+    // blue edge is on top, and the limit applies to the longer side either way.
+    QImage stored = filled(80, 40, Qt::red);
+    QPainter(&stored).fillRect(0, 0, 10, 40, Qt::blue);
+    const std::filesystem::path file = write("turned.jpg", jpegWithOrientation(stored, 6));
+    for (const auto& [limit, size] : {std::pair{2048, QSize(40, 80)}, std::pair{40, QSize(20, 40)}}) {
+        SCOPED_TRACE(limit);
+        const std::optional<QImage> upright = PetCutout::load(file, limit);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->size(), size);
+        const QColor top = upright->pixelColor(size.width() / 2, 1);
+        EXPECT_GT(top.blue(), 200);
+        EXPECT_LT(top.red(), 50);
+    }
 }
 
 TEST_F(PetCutoutLoad, RefusesWhatCannotBeDecodedSafely)
@@ -345,6 +379,38 @@ TEST_F(PetCutoutLoad, RefusesWhatCannotBeDecodedSafely)
     EXPECT_EQ(PetCutout::load(write("headonly.jpg", jpeg.left(200)), 2048), std::nullopt);
     EXPECT_EQ(PetCutout::load(dir.filePath(QStringLiteral("missing.jpg")).toStdString(), 2048), std::nullopt);
     EXPECT_EQ(PetCutout::load(cat, 0), std::nullopt);
+}
+
+// A one-colour JPEG whose frame header claims `side` × `side` pixels; its scan covers far less.
+QByteArray jpegClaiming(int side, bool progressive)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(filled(64, 64, Qt::red));
+    const qsizetype frame = jpeg.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(side >> 8);
+        jpeg[at + 1] = char(side & 0xff);
+    }
+    return jpeg;
+}
+
+// A progressive JPEG holds every coefficient of its frame while it decodes, however small it decodes
+// to, so its frame counts in full; a sequential one decodes row by row, at a fraction of its size.
+TEST_F(PetCutoutLoad, CountsWhatAProgressiveJpegHoldsWhileDecoding)
+{
+    const struct {
+        int side;
+        bool progressive;
+        bool loads;
+    } cases[] = {{64, true, true}, {12000, true, false}, {12000, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << (c.progressive ? " progressive" : " sequential"));
+        EXPECT_EQ(PetCutout::load(write("claims.jpg", jpegClaiming(c.side, c.progressive)), 2048).has_value(), c.loads);
+    }
 }
 
 }   // namespace

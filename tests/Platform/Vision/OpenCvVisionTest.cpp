@@ -101,6 +101,32 @@ TEST(OpenCvVision, WithoutItsCascadesRecognitionIsUnavailable)
     EXPECT_EQ(vision.foregroundInstances(QImage(), std::nullopt), std::nullopt);
 }
 
+TEST(OpenCvVision, OddPicturesGiveAMaskOfTheirOwnSizeOrNone)
+{
+    const OpenCvVision vision;
+    const struct {
+        QSize size;
+        QImage::Format format;
+        bool masked;
+    } cases[] = {
+        {{1, 1}, QImage::Format_RGB32, false},          {{7, 7}, QImage::Format_RGB32, false},
+        {{8, 8}, QImage::Format_Mono, true},            {{9, 200}, QImage::Format_Grayscale16, true},
+        {{2000, 40}, QImage::Format_RGB32, false},      {{40, 2000}, QImage::Format_ARGB32, false},
+        {{5000, 1}, QImage::Format_RGB32, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage picture(c.size, c.format);
+        picture.fill(Qt::white);
+        EXPECT_TRUE(vision.recognizeAnimals(picture));
+        const auto observations = vision.foregroundInstances(picture, QRectF(0.25, 0.25, 0.5, 0.5));
+        ASSERT_EQ(observations.has_value(), c.masked);
+        if (observations) {
+            EXPECT_EQ(observations->front().instanceMask.size(), c.size);
+        }
+    }
+}
+
 // Two discs on a plain ground, larger than the working size, so the mask is scaled back up.
 class TwoDiscs : public testing::Test {
 protected:
