@@ -1,8 +1,9 @@
 #include "Kit/Numbers.h"
 
+#include "tests/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <optional>
 #include <string>
 
@@ -21,17 +22,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumbersParse, testing::Values(
     ParseCase{" 1", std::nullopt}, ParseCase{"1 ", std::nullopt}, ParseCase{"2x", std::nullopt},
     ParseCase{"+-1", std::nullopt}));
 
-// A German locale writes "1,50" through printf; files must not change with it.
-class NumbersUnderLocale : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (std::setlocale(LC_NUMERIC, name))
-                return;
-    }
-    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
-};
+// A German or French user's printf writes "1,50"; files must not change with the locale.
+class NumbersUnderLocale : public CommaLocale {};
 
 TEST_F(NumbersUnderLocale, FormatsAndParsesWithAPoint)
 {

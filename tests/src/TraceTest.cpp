@@ -1,6 +1,6 @@
 #include "src/trace.h"
 
-#include "tests/src/CommaLocale.h"
+#include "tests/CommaLocale.h"
 
 #include <QTemporaryDir>
 
