@@ -15,6 +15,8 @@ struct Date {
     static Date fromUnix(double unixSeconds) { return {unixSeconds - unixOffset}; }
     static Date fromSystem(std::chrono::system_clock::time_point t);
     [[nodiscard]] double unixSeconds() const { return seconds + unixOffset; }
+    // To the microsecond; a moment beyond the clock's range gives its first or last time point, and
+    // not-a-number the Unix epoch.
     [[nodiscard]] std::chrono::system_clock::time_point toSystem() const;
 
     friend Date operator+(Date d, double s) { return {d.seconds + s}; }

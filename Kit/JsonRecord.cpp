@@ -1,11 +1,10 @@
 #include "Kit/JsonRecord.h"
 
 #include "Kit/Uuid.h"
+#include "Platform/Files/Files.h"
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
@@ -15,8 +14,9 @@ namespace JsonRecord {
 
 namespace {
 
-// Records are small; a huge file is not one of ours and must not exhaust memory.
-constexpr std::uintmax_t maxRecordBytes = 16 * 1024 * 1024;
+// Records are small; a huge file is not one of ours and must not exhaust memory. Writing holds to
+// the same limit, so that nothing is stored that could not be read back.
+constexpr std::size_t maxRecordBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
 {
@@ -33,7 +33,10 @@ std::string pretty(const nlohmann::json& record)
 
 void write(const std::filesystem::path& path, const nlohmann::json& record)
 {
-    writeBytes(path, pretty(record));
+    const std::string text = pretty(record);
+    if (text.size() > maxRecordBytes)
+        fail("record too large", path, EFBIG);
+    writeBytes(path, text);
 }
 
 void writeBytes(const std::filesystem::path& path, std::string_view bytes)
@@ -72,16 +75,10 @@ void writeBytes(const std::filesystem::path& path, std::string_view bytes)
 
 std::optional<nlohmann::json> read(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > maxRecordBytes || ec)
+    const std::optional<std::string> text = Platform::Files::readRegular(path, maxRecordBytes);
+    if (!text)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;
     return parsed;

@@ -20,11 +20,12 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws std::filesystem::filesystem_error when the record cannot be written; the old file then stays.
+// Throws std::filesystem::filesystem_error when the record cannot be written, also when it would be
+// too large to read back ("record too large"); the old file then stays.
 void write(const std::filesystem::path& path, const nlohmann::json& record);
 // Writes bytes atomically in the same way.
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
-// The parsed file, or nothing when it is missing, unreadable, too large or not JSON.
+// The parsed file, or nothing when it is missing, not a regular file, unreadable, too large or not JSON.
 [[nodiscard]] std::optional<nlohmann::json> read(const std::filesystem::path& path);
 [[nodiscard]] std::string pretty(const nlohmann::json& record);
 

@@ -2,11 +2,14 @@
 
 #include "Kit/JsonRecord.h"
 #include "Kit/Pet/LibraryError.h"
+#include "Platform/Files/Files.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <cerrno>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -15,6 +18,14 @@ namespace {
 
 constexpr const char* imageName = "image.png";
 
+// An item folder is a folder of its own, never a link: a link could lead reads and writes to a
+// folder outside the library.
+bool isRealFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
 }   // namespace
 
 LibraryFiles::LibraryFiles(fs::path directory, std::string metadata)
@@ -22,13 +33,13 @@ LibraryFiles::LibraryFiles(fs::path directory, std::string metadata)
 {
 }
 
-fs::path LibraryFiles::defaultDirectory(std::string_view name, const QString& overrideVariable, const Platform::StandardFolders& folders)
+fs::path LibraryFiles::defaultDirectory(std::string_view name, std::string_view overrideVariable,
+                                       const Platform::StandardFolders& folders)
 {
-    if (const std::optional<QString> path = folders.variable(overrideVariable)) {
-        const fs::path given(path->toStdString());
+    if (const std::optional<fs::path> given = folders.pathVariable(overrideVariable)) {
         std::error_code ec;
-        const fs::path absolute = fs::absolute(given, ec);
-        return ec ? given : absolute;
+        const fs::path absolute = fs::absolute(*given, ec);
+        return ec ? *given : absolute;
     }
     return folders.applicationSupport() / "Tessiv" / name;
 }
@@ -61,7 +72,12 @@ fs::path LibraryFiles::recordPath(const Uuid& id) const
 
 std::optional<QImage> LibraryFiles::image(const Uuid& id) const
 {
-    QImageReader reader(QString::fromStdString(imagePath(id).string()));
+    if (!isRealFolder(folder(id)))
+        return std::nullopt;
+    const std::unique_ptr<QFile> file = Platform::Files::openRegular(imagePath(id));
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
@@ -79,7 +95,19 @@ void LibraryFiles::remove(const Uuid& id) const
 
 void LibraryFiles::writeRecord(const Uuid& id, const nlohmann::json& record) const
 {
+    requireRealFolder(id);
     JsonRecord::write(recordPath(id), record);
+}
+
+void LibraryFiles::requireRealFolder(const Uuid& id) const
+{
+    const fs::path path = folder(id);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::directory)
+        return;
+    const int error = status.type() == fs::file_type::symlink ? ELOOP : !fs::exists(status) ? ENOENT : ENOTDIR;
+    throw fs::filesystem_error("not an item folder", path, std::error_code(error, std::generic_category()));
 }
 
 void LibraryFiles::addFiles(const Uuid& id, const QImage& image, const nlohmann::json& record) const
@@ -89,6 +117,7 @@ void LibraryFiles::addFiles(const Uuid& id, const QImage& image, const nlohmann:
         throw LibraryError(LibraryError::encode);
     // True only when the item folder itself is new: an existing one holds what was stored before.
     const bool created = fs::create_directories(folder(id));
+    requireRealFolder(id);
     try {
         JsonRecord::writeBytes(imagePath(id), std::string_view(png->constData(), static_cast<std::size_t>(png->size())));
         writeRecord(id, record);
@@ -108,11 +137,11 @@ std::vector<std::pair<Uuid, nlohmann::json>> LibraryFiles::records() const
     fs::directory_iterator it(m_directory, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        std::error_code statError;
         const std::optional<Uuid> id = Uuid::parse(name);
         // A copy under another name, braces or lower case would be a second item with the same id.
-        if (!id || id->upperString() != name)
+        if (!id || id->upperString() != name || it->symlink_status(statError).type() != fs::file_type::directory)
             continue;
-        std::error_code statError;
         if (!fs::is_regular_file(imagePath(*id), statError))
             continue;
         if (std::optional<nlohmann::json> record = JsonRecord::read(recordPath(*id)))

@@ -2,7 +2,8 @@
 
 // The layout of a library folder on disk, whatever record it keeps: one folder per item named by
 // the item's UUID in upper case, holding "image.png" and the JSON record. Every operation goes to
-// the disk; nothing is cached.
+// the disk; nothing is cached. An item folder must be a real folder: one that is a link is neither
+// listed nor read, and nothing is written through it.
 
 #include "Kit/Uuid.h"
 #include "Platform/StandardFolders/StandardFolders.h"
@@ -27,7 +28,7 @@ public:
 
     // The folder the variable names when it is set and not empty (a relative path against the
     // current folder), else <application support>/Tessiv/<name>. Creates nothing.
-    [[nodiscard]] static std::filesystem::path defaultDirectory(std::string_view name, const QString& overrideVariable,
+    [[nodiscard]] static std::filesystem::path defaultDirectory(std::string_view name, std::string_view overrideVariable,
                                                                 const Platform::StandardFolders& folders);
     // Nothing when the picture cannot be encoded.
     [[nodiscard]] static std::optional<QByteArray> pngData(const QImage& image);
@@ -44,7 +45,7 @@ public:
     void remove(const Uuid& id) const;
 
 protected:
-    // Replaces the record atomically; the item folder must exist already.
+    // Replaces the record atomically; the item folder must exist already and not be a link.
     void writeRecord(const Uuid& id, const nlohmann::json& record) const;
     // Encodes the picture first, then creates the item folder (and the library folder) and writes
     // the picture and the record. When a step fails, a folder this call created is removed again.
@@ -55,6 +56,9 @@ protected:
     [[nodiscard]] std::vector<std::pair<Uuid, nlohmann::json>> records() const;
 
 private:
+    // Throws the file system's error unless the item folder is a folder of its own.
+    void requireRealFolder(const Uuid& id) const;
+
     std::filesystem::path m_directory;
     std::string m_metadata;
 };

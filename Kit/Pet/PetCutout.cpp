@@ -1,5 +1,6 @@
 #include "Kit/Pet/PetCutout.h"
 
+#include "Platform/Files/Files.h"
 #include "Platform/Vision/Vision.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace PetCutout {
 
@@ -44,47 +46,101 @@ QSize fitted(QSize size, int maxSide)
 }
 
 // What a JPEG decoder holds for the whole image however small it decodes: a progressive or
-// multi-scan file keeps every coefficient (2 bytes a sample) until its last scan, so a tiny file
-// whose header claims a huge frame would take gigabytes. 0 for a single-scan JPEG, which decodes
-// row by row, and for a header that cannot be read (the decoder stops at it too).
-qint64 jpegCoefficientBytes(const QString& path)
+// multi-scan file keeps every coefficient (a block of 64, 2 bytes each) until its last scan, so a
+// tiny file whose header claims a huge frame would take gigabytes. The markers are read as the
+// decoder reads them: bytes before a marker's 0xff are skipped, and so are repeated 0xff fills.
+// 0 for a single-scan JPEG, which decodes row by row, and wherever the decoder itself would stop
+// before its first scan.
+qint64 jpegCoefficientBytes(QIODevice& device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArrayLiteral("\xff\xd8"))
+    const auto next = [&device](int& byte) {
+        char c = 0;
+        if (!device.getChar(&c))
+            return false;
+        byte = uchar(c);
+        return true;
+    };
+    const auto skip = [&](qint64 count) {
+        while (count > 0) {
+            const qint64 n = device.skip(count);
+            if (n <= 0)
+                return false;
+            count -= n;
+        }
+        return true;
+    };
+    int a = 0, b = 0;
+    if (!next(a) || !next(b) || a != 0xff || b != 0xd8)
         return 0;
     qint64 frameBytes = 0;
     int frameComponents = 0;
     bool progressive = false;
     for (;;) {
-        const QByteArray marker = file.read(4);   // 0xff, the type, a big-endian length that counts itself
-        if (marker.size() < 4 || uchar(marker[0]) != 0xff)
-            return 0;
-        const int type = uchar(marker[1]);
-        const int length = uchar(marker[2]) << 8 | uchar(marker[3]);
-        const QByteArray body = file.read(std::max(0, length - 2));
-        if (length < 2 || body.size() != length - 2)
-            return 0;
-        const auto byte = [&](int i) { return i < body.size() ? int(uchar(body[i])) : 0; };
-        if (type == 0xda)   // the first scan: several are needed when it lacks some of the components
-            return frameComponents > 0 && (progressive || byte(0) < frameComponents) ? frameBytes : 0;
-        const bool frame = type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc;
-        if (!frame)
+        int type = 0;
+        do {   // the next marker; a 0xff followed by 0 is scan data, which is skipped too
+            int c = 0;
+            do {
+                if (!next(c))
+                    return 0;
+            } while (c != 0xff);
+            do {
+                if (!next(type))
+                    return 0;
+            } while (type == 0xff);
+        } while (type == 0);
+        if (type == 0x01 || (type >= 0xd0 && type <= 0xd8))   // markers without a length
             continue;
-        progressive = (type & 3) == 2;
-        const qint64 height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4);
-        frameComponents = byte(5);
-        if (body.size() < 6 + 3 * frameComponents)
+        if (type == 0xd9)   // the end of the image, before any scan
             return 0;
-        const auto horizontal = [&](int c) { return byte(7 + 3 * c) >> 4; };   // sampling factors
-        const auto vertical = [&](int c) { return byte(7 + 3 * c) & 15; };
-        int maxH = 1, maxV = 1;
-        for (int c = 0; c < frameComponents; ++c) {
-            maxH = std::max(maxH, horizontal(c));
-            maxV = std::max(maxV, vertical(c));
+        int high = 0, low = 0;
+        if (!next(high) || !next(low))
+            return 0;
+        const int length = high << 8 | low;   // counts itself
+        const bool sequential = type == 0xc0 || type == 0xc1 || type == 0xc9;
+        const bool multiScanFrame = type == 0xc2 || type == 0xca;
+        if (sequential || multiScanFrame) {
+            if (frameComponents > 0)   // a second frame header is an error to the decoder
+                return 0;
+            const QByteArray body = device.read(std::max(0, length - 2));
+            const auto byte = [&](int i) { return int(uchar(body[i])); };
+            if (body.size() < 6)
+                return 0;
+            const qint64 height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4);
+            const int components = byte(5);
+            if (components < 1 || components > 10 || length != 8 + 3 * components || body.size() != length - 2 ||
+                width == 0 || height == 0)
+                return 0;
+            int maxH = 1, maxV = 1;
+            for (int c = 0; c < components; ++c) {
+                const int h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
+                if (h < 1 || h > 4 || v < 1 || v > 4)
+                    return 0;
+                maxH = std::max(maxH, h);
+                maxV = std::max(maxV, v);
+            }
+            // Each component's blocks, rounded up to whole blocks and to its sampling factors.
+            const auto blocks = [](qint64 size, int factor, int max) { return (size * factor + 8 * max - 1) / (8 * max); };
+            const auto roundUp = [](qint64 n, int factor) { return (n + factor - 1) / factor * factor; };
+            for (int c = 0; c < components; ++c) {
+                const int h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
+                frameBytes += roundUp(blocks(width, h, maxH), h) * roundUp(blocks(height, v, maxV), v) * 64 * 2;
+            }
+            frameComponents = components;
+            progressive = multiScanFrame;
+            continue;
         }
-        frameBytes = 0;
-        for (int c = 0; c < frameComponents; ++c)
-            frameBytes += width * horizontal(c) / maxH * (height * vertical(c) / maxV) * 2;
+        if (type == 0xda) {   // the first scan: several are needed when it lacks some of the components
+            int inScan = 0;
+            if (frameComponents == 0 || !next(inScan))
+                return 0;
+            return progressive || inScan < frameComponents ? frameBytes : 0;
+        }
+        const bool skipped = type == 0xc4 || type == 0xcc || type == 0xdb || type == 0xdc || type == 0xdd ||
+                             (type >= 0xe0 && type <= 0xef) || type == 0xfe;
+        if (!skipped)   // another kind of frame, or a marker the decoder does not know: it stops
+            return 0;
+        if (length > 2 && !skip(length - 2))
+            return 0;
     }
 }
 
@@ -113,8 +169,17 @@ std::optional<QImage> load(const std::filesystem::path& file, int maxPixels)
 {
     if (maxPixels <= 0)
         return std::nullopt;
-    QImageReader reader(QString::fromStdString(file.string()));
+    const std::unique_ptr<QFile> device = Platform::Files::openRegular(file);
+    if (!device)
+        return std::nullopt;
+    // Scanned before the reader reads anything; 0 unless the file is a JPEG.
+    const qint64 coefficientBytes = jpegCoefficientBytes(*device);
+    if (!device->seek(0))
+        return std::nullopt;
+    QImageReader reader(device.get());
     reader.setAutoTransform(true);
+    // Also the decoder's own limit on the picture it makes, whatever size the header declared.
+    reader.setAllocationLimit(int(decodeLimitBytes >> 20));
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return std::nullopt;
@@ -130,15 +195,16 @@ std::optional<QImage> load(const std::filesystem::path& file, int maxPixels)
     QSize decoded = declared;
     if (reader.supportsOption(QImageIOHandler::ScaledSize))
         decoded = target.expandedTo(declared / 8);
-    qint64 bytes = qint64(decoded.width()) * decoded.height() * 4;
-    if (reader.format() == "jpeg")
-        bytes += jpegCoefficientBytes(reader.fileName());
+    const qint64 bytes = qint64(decoded.width()) * decoded.height() * 4 + coefficientBytes;
     if (bytes > decodeLimitBytes)
         return std::nullopt;
 
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
+    // What was decoded can be larger than the header said (a GIF's screen around its first frame).
+    if (std::max(image.width(), image.height()) > maxPixels)
+        image = image.scaled(fitted(image.size(), maxPixels), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

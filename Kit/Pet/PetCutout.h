@@ -54,8 +54,8 @@ private:
     Case m_value;
 };
 
-// The file's first image, upright, decoded at most `maxPixels` on its longest side; none when the file
-// cannot be read or decoded, or would need too much memory to decode.
+// The file's first image, upright, never more than `maxPixels` on its longest side; none when the
+// file is not a regular file, cannot be read or decoded, or would need too much memory to decode.
 [[nodiscard]] std::optional<QImage> load(const std::filesystem::path& file, int maxPixels);
 
 // Throws Failure when no animal is found; every later problem falls back to the whole photo.

@@ -10,7 +10,7 @@
 
 std::filesystem::path PetStore::defaultDirectory(const Platform::StandardFolders& folders)
 {
-    return LibraryFiles::defaultDirectory("pets", QStringLiteral("TESSIV_PETS_DIR"), folders);
+    return LibraryFiles::defaultDirectory("pets", "TESSIV_PETS_DIR", folders);
 }
 
 QString PetStore::defaultName(Species species)

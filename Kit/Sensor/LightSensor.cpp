@@ -105,28 +105,21 @@ void LightSensor::start()
 {
     if (m_thread.joinable())
         return;
+    // The built-in sensor is opened on the sensor thread: opening reads it, and a slow device must
+    // never hold up the main thread.
     std::unique_ptr<SensorEngine> engine = std::move(m_pendingEngine);
-    if (!engine) {
-        try {
-            engine = SensorEngine::openIOKit(m_config);
-        } catch (const SensorEngine::Error& e) {
-            setUnavailable(e.text());
-            return;
-        } catch (const std::exception& e) {
-            setUnavailable(e.what());
-            return;
-        }
-    }
+    const bool opened = engine != nullptr;
     auto run = std::make_shared<Run>(m_generation + 1);
     try {
-        m_thread = std::thread(&LightSensor::work, m_shared, run, std::move(engine), m_clock);
+        m_thread = std::thread(&LightSensor::work, m_shared, run, std::move(engine), m_config, m_clock);
     } catch (const std::system_error& e) {
         setUnavailable(e.what());
         return;
     }
     m_run = std::move(run);
     ++m_generation;
-    Observable::publish(this, m_status, Status::armed(), &LightSensor::statusChanged);
+    if (opened)
+        Observable::publish(this, m_status, Status::armed(), &LightSensor::statusChanged);
 }
 
 void LightSensor::setUnavailable(const std::string& reason)
@@ -198,7 +191,7 @@ void LightSensor::endThread()
 }
 
 void LightSensor::work(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run, std::unique_ptr<SensorEngine> engine,
-                       std::shared_ptr<const Clock> clock)
+                       SensorEngine::Config config, std::shared_ptr<const Clock> clock)
 {
     pthread_setname_np(pthread_self(), "tessiv.sensor");
     const auto handOver = [&](const HandOver& h) {
@@ -206,6 +199,24 @@ void LightSensor::work(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run,
         if (LightSensor* const service = shared->service)
             MainThread::post(service, [service, h, generation = run->generation] { service->receive(h, generation); });
     };
+
+    if (!engine) {
+        std::optional<std::string> failure;
+        try {
+            engine = SensorEngine::openIOKit(config);
+        } catch (const SensorEngine::Error& e) {
+            failure = e.text();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure) {
+            // The main thread takes this thread back when the failure arrives.
+            handOver({Status::unavailable(QString::fromStdString(*failure)), std::nullopt, std::nullopt, std::nullopt});
+            run->finished.release();
+            return;
+        }
+        handOver({Status::armed(), std::nullopt, std::nullopt, std::nullopt});
+    }
 
     Loop loop;
     for (;;) {
@@ -246,6 +257,12 @@ void LightSensor::receive(const HandOver& handOver, std::int64_t generation)
     const auto current = [&] { return generation == m_generation; };
     if (!current())
         return;
+    if (handOver.status.kind == Status::Kind::unavailable) {
+        // The sensor could not be opened and its thread has ended: stopped, so a later start tries again.
+        m_thread.join();
+        m_run.reset();
+        ++m_generation;
+    }
     Observable::publish(this, m_status, handOver.status, &LightSensor::statusChanged);
     if (handOver.lux && current())
         Observable::publish(this, m_lux, *handOver.lux, &LightSensor::luxChanged);

@@ -89,6 +89,9 @@ public:
     [[nodiscard]] const SensorEngine::Config& config() const { return m_config; }
     [[nodiscard]] bool isRunning() const { return m_thread.joinable(); }
 
+    // Opens the built-in sensor on the sensor thread, which then reports armed, or unavailable with
+    // the reason and ends (the service is then stopped); an engine given at construction is already
+    // open, so the status is armed at once.
     void start();
     // Blocks for at most 2 seconds while the sensor thread ends. A cover still held is released,
     // so onUncover runs, and nothing the old thread still has queued is published.
@@ -114,7 +117,7 @@ private:
     struct Run;
 
     static void work(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run, std::unique_ptr<SensorEngine> engine,
-                     std::shared_ptr<const Clock> clock);
+                     SensorEngine::Config config, std::shared_ptr<const Clock> clock);
     void receive(const HandOver& handOver, std::int64_t generation);
     void publishEvent(Event event);
     void setUnavailable(const std::string& reason);

@@ -1,7 +1,8 @@
 #include "Platform/Defaults/Defaults.h"
 
+#include "Platform/Files/Files.h"
+
 #include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -20,7 +21,10 @@ namespace {
 using nlohmann::json;
 
 // A settings file is small; anything larger is not ours and must not exhaust memory.
-constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+// Far deeper than anything this program writes (each list or map level is two levels of JSON), and
+// shallow enough that decoding, which recurses, cannot exhaust the stack.
+constexpr int maxNesting = 256;
 
 // The one spelling of every value kind: integers, doubles and flags stay apart, and lists and
 // maps hold only values of these kinds.
@@ -184,22 +188,54 @@ std::optional<QString> domainFile(const QString& folder, const QString& domain)
     return QDir(folder).filePath(domain + QStringLiteral(".json"));
 }
 
-// The top level of a domain file; an entry that is not one of our values is skipped, so one bad
-// entry does not cost the others.
-std::optional<QVariantMap> readDomain(const QString& path)
+// Whether the JSON text nests lists and objects deeper than `limit`; strings are skipped, so a
+// bracket inside one does not count.
+bool nestsDeeperThan(const std::string& text, int limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+struct DomainFile {
+    QVariantMap values;
+    Defaults::Unknown unknown;
+};
+
+// The top level of a domain file. An entry that is not one of our values is kept aside as it was
+// written, so one bad entry does not cost the others and a later save writes it back unchanged.
+std::optional<DomainFile> readDomain(const QString& path)
+{
+    const std::optional<std::string> bytes = Files::readRegular(Files::toPath(path), maxFileBytes);
+    if (!bytes || nestsDeeperThan(*bytes, maxNesting))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    const json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const json parsed = json::parse(*bytes, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
-    QVariantMap map;
-    for (const auto& [key, tagged] : parsed.items())
+    DomainFile domain;
+    for (const auto& [key, tagged] : parsed.items()) {
         if (const std::optional<QVariant> d = decode(tagged))
-            map.insert(QString::fromStdString(key), *d);
-    return map;
+            domain.values.insert(QString::fromStdString(key), *d);
+        else
+            domain.unknown.insert(QString::fromStdString(key), QByteArray::fromStdString(tagged.dump()));
+    }
+    return domain;
 }
 
 // Moves an unreadable domain file out of the way under a name that no earlier one holds; false
@@ -227,10 +263,12 @@ Defaults::Defaults(QString domain, QString folder, QObject* parent)
     const std::optional<QString> path = domainFile(m_folder, m_domain);
     if (!path)
         return;
-    if (const std::optional<QVariantMap> values = readDomain(*path))
-        m_values = *values;
-    else if (QFileInfo::exists(*path))
+    if (std::optional<DomainFile> file = readDomain(*path)) {
+        m_values = std::move(file->values);
+        m_unknown = std::move(file->unknown);
+    } else if (QFileInfo::exists(*path)) {
         m_saveBlocked = !setAside(*path);
+    }
 }
 
 Defaults::~Defaults() = default;
@@ -365,8 +403,9 @@ void Defaults::store(const QString& key, std::optional<QVariant> value)
 {
     {
         const QMutexLocker lock(&m_mutex);
-        if (value ? holds(m_values, key, *value) : !m_values.contains(key))
+        if (value ? holds(m_values, key, *value) : !m_values.contains(key) && !m_unknown.contains(key))
             return;
+        m_unknown.remove(key);
         if (value)
             m_values.insert(key, *value);
         else
@@ -383,6 +422,8 @@ void Defaults::save() const
     if (!path || m_saveBlocked || !QDir().mkpath(m_folder))
         return;
     json entries = json::object();
+    for (auto it = m_unknown.begin(); it != m_unknown.end(); ++it)
+        entries[utf8(it.key())] = json::parse(it.value().toStdString());   // our own dump of what was read
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         entries[utf8(it.key())] = encode(it.value());
     const std::string text = entries.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -403,7 +444,9 @@ std::optional<QVariantMap> Defaults::persistentDomain(const QString& name) const
         return m_values;
     }
     const std::optional<QString> path = domainFile(m_folder, name);
-    return path ? readDomain(*path) : std::nullopt;
+    if (const std::optional<DomainFile> file = path ? readDomain(*path) : std::nullopt)
+        return file->values;
+    return std::nullopt;
 }
 
 }   // namespace Platform

@@ -11,12 +11,16 @@
 // and the next change tries again. `changed` is emitted after every change, on the thread that
 // made it. A file that is missing or cannot be read counts as an empty domain; an unreadable file
 // is first moved aside to <domain>.json.unreadable (then -2, -3, ...) so that the next save cannot
-// destroy what it held, and when it cannot be moved nothing is saved. An entry that is not a value
-// of ours is skipped. A domain name that could not be a file name (empty, starting
+// destroy what it held, and when it cannot be moved nothing is saved. Only a regular file is read
+// (a link to one is followed), at most 16 MiB and nested at most 256 levels deep; anything else
+// counts as unreadable. An entry that is not a value of ours (another kind, an integer beyond
+// 64 bits) is not readable, but is kept and written back unchanged until its key is set or
+// removed. A domain name that could not be a file name (empty, starting
 // with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
 // never throws.
 
 #include <QByteArray>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -30,6 +34,9 @@ namespace Platform {
 class Defaults : public QObject {
     Q_OBJECT
 public:
+    // Entries of the file that are not values of ours, as their JSON text.
+    using Unknown = QMap<QString, QByteArray>;
+
     // The application's own domain.
     static constexpr QLatin1StringView standardDomain{"com.halvane.tessiv"};
     // $XDG_CONFIG_HOME, else ~/.config.
@@ -84,6 +91,7 @@ private:
     mutable QMutex m_mutex;
     QVariantMap m_values;
     QVariantMap m_registered;
+    Unknown m_unknown;
     bool m_saveBlocked = false;   // an unreadable file could not be moved out of the way
 };
 

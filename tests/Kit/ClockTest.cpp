@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 TEST(DateTest, ReferenceDateIsTheStartOf2001InUtc)
 {
@@ -12,6 +13,20 @@ TEST(DateTest, ReferenceDateIsTheStartOf2001InUtc)
     EXPECT_EQ(Date::fromSystem(start2001).seconds, 0);
     EXPECT_EQ(Date::fromUnix(978307200).seconds, 0);
     EXPECT_EQ(Date{86400.5}.toSystem(), start2001 + days{1} + milliseconds{500});
+}
+
+TEST(DateTest, MomentsBeyondTheSystemClockSaturate)
+{
+    using clock = std::chrono::system_clock;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double seconds : {9.3e9, 1e12, 1e300, inf})
+        EXPECT_EQ(Date{seconds}.toSystem(), clock::time_point::max()) << seconds;
+    for (const double seconds : {-1e11, -1e12, -1e300, -inf})
+        EXPECT_EQ(Date{seconds}.toSystem(), clock::time_point::min()) << seconds;
+    EXPECT_EQ(Date{std::numeric_limits<double>::quiet_NaN()}.toSystem(), clock::time_point());
+    // Just inside the range the conversion is still exact.
+    const Date late{9.2e9 - Date::unixOffset};
+    EXPECT_EQ(late.toSystem().time_since_epoch(), std::chrono::seconds(9'200'000'000));
 }
 
 TEST(DateTest, RoundTripsThroughTheSystemClockToTheMicrosecond)

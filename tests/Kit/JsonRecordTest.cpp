@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,8 +71,29 @@ TEST(JsonRecordTest, UnreadableRecordsCountAsAbsent)
     std::ofstream(root / "empty.json");
     std::ofstream(root / "huge.json") << R"({"size": 1e999})";
     fs::create_directory(root / "folder.json");
-    for (const char* name : {"broken.json", "empty.json", "huge.json", "folder.json", "absent.json"})
+    ASSERT_EQ(::mkfifo((root / "fifo.json").c_str(), 0600), 0);   // would block a reader forever
+    fs::create_symlink("/dev/zero", root / "zero.json");          // would never end
+    // A regular file that claims 0 bytes and holds gigabytes: only the limit may be read from it.
+    fs::create_symlink("/proc/self/pagemap", root / "claims-empty.json");
+    for (const char* name : {"broken.json", "empty.json", "huge.json", "folder.json", "absent.json", "fifo.json",
+                             "zero.json", "claims-empty.json"})
         EXPECT_FALSE(JsonRecord::read(root / name)) << name;
+}
+
+TEST(JsonRecordTest, ARecordTooLargeToReadBackIsNotWritten)
+{
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "pet.json";
+    JsonRecord::write(file, {{"name", "Tom"}});
+    try {
+        JsonRecord::write(file, {{"name", std::string(17 << 20, 'x')}});
+        FAIL() << "a 17 MB record was written";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+        EXPECT_NE(std::string(e.what()).find("record too large"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(JsonRecord::read(file), nlohmann::json({{"name", "Tom"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path().toStdString()), fs::directory_iterator()), 1);
 }
 
 struct DecodeCase { const char* name; const char* json; bool decodes; };

@@ -20,7 +20,7 @@ struct Home {
     QTemporaryDir dir;
     fs::path support = fs::path(dir.path().toStdString()) / "data";
     QString config = dir.filePath("config");
-    Platform::StandardFolders folders{support, fs::path(dir.path().toStdString()) / "cache", QProcessEnvironment()};
+    Platform::StandardFolders folders{support, fs::path(dir.path().toStdString()) / "cache", {}};
     Defaults defaults{QString(Defaults::standardDomain), config};
 
     Home() { fs::create_directories(support); }

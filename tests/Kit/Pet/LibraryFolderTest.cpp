@@ -6,7 +6,6 @@
 #include "tests/Kit/Pet/LibraryFixture.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -189,13 +188,46 @@ TEST(LibraryFolderTest, DefaultDirectoryFollowsTheVariableUnlessItIsEmpty)
 {
     const fs::path support = "/data/support";
     const auto folderWith = [&](const char* value) {
-        QProcessEnvironment env;
+        Platform::StandardFolders::Environment env;
         if (value)
-            env.insert("TESSIV_PETS_DIR", value);
+            env.emplace("TESSIV_PETS_DIR", value);
         return PetStore::defaultDirectory(Platform::StandardFolders(support, "/cache", env));
     };
     EXPECT_EQ(folderWith(nullptr), support / "Tessiv" / "pets");
     EXPECT_EQ(folderWith(""), support / "Tessiv" / "pets");
     EXPECT_EQ(folderWith("/elsewhere/pets"), fs::path("/elsewhere/pets"));
     EXPECT_EQ(folderWith("relative/pets"), fs::current_path() / "relative/pets");
+    EXPECT_EQ(folderWith("/elsewhere/caf\xe9"), fs::path("/elsewhere/caf\xe9"));   // not valid UTF-8: kept byte for byte
+}
+
+TEST(LibraryFolderTest, AFolderWhoseNameIsNotValidTextKeepsItsPictures)
+{
+    QTemporaryDir dir;
+    const LibraryFolder<Pet> files(root(dir) / "caf\xe9", "pet.json");
+    const Pet p = pet("p", 1);
+    files.add(p, picture(0xff112233));
+    EXPECT_EQ(files.load(), std::vector<Pet>{p});
+    const std::optional<QImage> image = files.image(p.id);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixel(1, 1), 0xff112233);
+}
+
+TEST(LibraryFolderTest, AnItemFolderThatIsALinkIsNeitherListedNorWrittenThrough)
+{
+    QTemporaryDir dir;
+    const fs::path outside = root(dir) / "outside";
+    const Pet p = pet("outsider", 1);
+    const fs::path target = place(outside, "target", record(p.id));
+    const std::string before = slurp(target / "pet.json");
+    const LibraryFolder<Pet> files(root(dir) / "pets", "pet.json");
+    fs::create_directories(files.directory());
+    fs::create_directory_symlink(target, files.folder(p.id));
+
+    EXPECT_TRUE(files.load().empty());
+    EXPECT_FALSE(files.image(p.id));
+    EXPECT_THROW(files.rename(p, "renamed"), fs::filesystem_error);
+    EXPECT_THROW(files.add(p, picture()), fs::filesystem_error);
+    EXPECT_EQ(slurp(target / "pet.json"), before);
+    files.remove(p.id);   // removes the link only
+    EXPECT_TRUE(fs::exists(target / "pet.json"));
 }

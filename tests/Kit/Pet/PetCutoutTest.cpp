@@ -12,8 +12,11 @@
 
 #include <cmath>
 #include <ostream>
+#include <fstream>
 #include <unordered_set>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -411,6 +414,57 @@ TEST_F(PetCutoutLoad, CountsWhatAProgressiveJpegHoldsWhileDecoding)
         SCOPED_TRACE(testing::Message() << c.side << (c.progressive ? " progressive" : " sequential"));
         EXPECT_EQ(PetCutout::load(write("claims.jpg", jpegClaiming(c.side, c.progressive)), 2048).has_value(), c.loads);
     }
+}
+
+// The decoder skips fill bytes and junk in front of a marker, so such bytes cannot hide the frame.
+TEST_F(PetCutoutLoad, CountsTheFrameWhateverStandsBetweenTheMarkers)
+{
+    const QByteArray plain = jpegClaiming(64, true);
+    const QByteArray huge = jpegClaiming(12000, true);
+    const qsizetype frame = huge.indexOf("\xff\xc2");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"fill bytes", huge.left(frame) + QByteArray(3, '\xff') + huge.mid(frame)},
+        {"junk", huge.left(frame) + QByteArray("\x00\x12\x34junk", 7) + huge.mid(frame)},
+        {"zero-stuffed junk", huge.left(frame) + QByteArray("\xff\x00\xff\x00", 4) + huge.mid(frame)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PetCutout::load(write("hidden.jpg", c.bytes), 2048), std::nullopt);
+    }
+    // The same bytes around a small frame decode as the decoder reads them.
+    const qsizetype small = plain.indexOf("\xff\xc2");
+    EXPECT_TRUE(PetCutout::load(write("fill.jpg", plain.left(small) + QByteArray(3, '\xff') + plain.mid(small)), 2048));
+}
+
+// A GIF draws its first frame on a logical screen that can be far larger than the frame.
+TEST_F(PetCutoutLoad, NeverAnswersLargerThanAsked)
+{
+    // 43 bytes: a 4000 × 4000 screen around one 1 × 1 frame.
+    const QByteArray gif("GIF89a\xa0\x0f\xa0\x0f\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 35);
+    const std::optional<QImage> loaded = PetCutout::load(write("screen.gif", gif), 640);
+    ASSERT_TRUE(loaded);
+    EXPECT_LE(std::max(loaded->width(), loaded->height()), 640) << loaded->width() << " x " << loaded->height();
+}
+
+TEST_F(PetCutoutLoad, ReadsAFileWhoseNameIsNotValidText)
+{
+    QImage photo = filled(30, 20, Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "caf\xe9.png";
+    std::ofstream(file, std::ios::binary) << buffer.data().toStdString();
+    const std::optional<QImage> loaded = PetCutout::load(file, 640);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->size(), QSize(30, 20));
+    // Not a regular file: a FIFO would block the import forever.
+    const std::filesystem::path fifo = std::filesystem::path(dir.path().toStdString()) / "fifo.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(PetCutout::load(fifo, 640), std::nullopt);
 }
 
 }   // namespace

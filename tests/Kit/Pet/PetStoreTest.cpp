@@ -157,6 +157,22 @@ TEST(PetStoreTest, AddStoresForTheSignedInOwnerAndShowsThePetAtOnce)
     EXPECT_EQ(store.synced()->size(), 1U);
 }
 
+TEST(PetStoreTest, ANameTooLongToReadBackIsRefusedAndThePetStays)
+{
+    Library lib;
+    PetStore store(lib.files.directory(), lib.clock);
+    QSignalSpy spy(&store, &PetStore::petsChanged);
+    try {
+        store.rename(lib.nobodys.id, QString(17 << 20, u'x'));
+        ADD_FAILURE() << "a 17 MB name was stored";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+    }
+    EXPECT_EQ(store.pet(lib.nobodys.id), lib.nobodys);
+    EXPECT_EQ(store.allPets().size(), 4U);
+    EXPECT_EQ(spy.count(), 0);
+}
+
 TEST(PetStoreTest, ClaimWritesOnlyPetsThatLackTheOwner)
 {
     Library lib;

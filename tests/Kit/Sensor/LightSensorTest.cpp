@@ -25,6 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Event = SensorEngine::Event;
 using Status = LightSensor::Status;
 
@@ -349,17 +355,59 @@ TEST(LightSensorTest, StartingAfterAFailedStartTriesTheSensorAgain)
     sysfs.exportAsRoot();
     LightSensor sensor(SensorEngine::Config::defaults());
     sensor.start();
-    EXPECT_EQ(sensor.status(), Status::unavailable(QStringLiteral("no ambient light sensor found on this machine")));
+    const Status missing = Status::unavailable(QStringLiteral("no ambient light sensor found on this machine"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.status() == missing; }, patience));
     EXPECT_FALSE(sensor.isRunning());
     sensor.stop();
-    EXPECT_EQ(sensor.status().kind, Status::Kind::unavailable);
+    EXPECT_EQ(sensor.status(), missing);
 
     addLightSensor(sysfs, 250);
     sensor.start();
-    EXPECT_EQ(sensor.status(), Status::armed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.status() == Status::armed(); }, patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.lux() == 250; }, patience));
     EXPECT_EQ(sensor.room(), 250);
     sensor.stop();
+}
+
+// A sysfs attribute that blocks its reader until a value is written: here a FIFO, fed late.
+TEST(LightSensorTest, ASensorThatBlocksNeverHoldsUpTheMainThread)
+{
+    FakeSysfs sysfs;
+    const std::filesystem::path attribute = sysfs.root() / "bus/iio/devices/iio:device0/in_illuminance_input";
+    std::filesystem::create_directories(attribute.parent_path());
+    ASSERT_EQ(::mkfifo(attribute.c_str(), 0600), 0);
+    sysfs.exportAsRoot();
+    std::atomic<bool> done = false;
+    std::thread feeder([&] {
+        // A reader that went away must not end the test program with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        while (!done) {
+            // Once a reader waits, gives it one reading and ends that read with the close.
+            const int fifo = ::open(attribute.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fifo < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            (void)!::write(fifo, "42\n", 3);
+            ::close(fifo);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));   // that reader's turn, not the next one's
+        }
+    });
+
+    LightSensor sensor(SensorEngine::Config::defaults());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sensor.start();
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_TRUE(sensor.isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sensor.lux() == 42; }, patience));
+    sensor.stop();
+    done = true;
+    feeder.join();
 }
 
 TEST(LightSensorTest, AThreadThatOutlivedTheStopWaitNeverResumes)

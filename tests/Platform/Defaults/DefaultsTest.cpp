@@ -2,13 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+
+#include <sys/stat.h>
 
 using Platform::Defaults;
 
@@ -200,6 +207,58 @@ TEST(DefaultsTest, AnUnreadableFileIsMovedAsideBeforeTheNextSave)
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "{ not json");
     EXPECT_EQ(second.readAll(), "[1, 2]");
+}
+
+TEST(DefaultsTest, EntriesItCannotReadAreWrittenBackUnchanged)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("com.halvane.tessiv.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"beyond": {"integer": 18446744073709551615}, "future": {"date": [1, {"x": null}]},
+                  "replaced": {"url": "a"}, "removed": 7, "good": {"integer": 4}})");
+    file.close();
+    {
+        Defaults d(QString(Defaults::standardDomain), dir.path());
+        EXPECT_EQ(d.persistentDomain(d.domain())->keys(), QStringList{"good"});
+        d.setString("replaced", "b");
+        d.remove("removed");
+        d.setInteger("good", 5);
+    }
+    const nlohmann::json saved = nlohmann::json::parse(fileText(dir).toStdString());
+    EXPECT_EQ(saved, nlohmann::json::parse(R"({"beyond": {"integer": 18446744073709551615},
+        "future": {"date": [1, {"x": null}]}, "replaced": {"string": "b"}, "good": {"integer": 5}})"));
+}
+
+TEST(DefaultsTest, OnlyARegularFileOfSaneDepthIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("com.halvane.tessiv.json");
+    // Each level is one of our lists: a tag object around an array.
+    std::string deep = R"({"deep": )";
+    for (int i = 0; i < 10000; ++i)
+        deep += R"({"array": [)";
+    for (int i = 0; i < 10000; ++i)
+        deep += "]}";
+    deep += "}";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"nested 10000 deep", [&] { QFile f(path); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(deep.data(), qint64(deep.size())); }},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        c.make();
+        Defaults d(QString(Defaults::standardDomain), dir.path());
+        EXPECT_EQ(d.persistentDomain(d.domain()), QVariantMap());
+        EXPECT_TRUE(QFileInfo::exists(path + ".unreadable"));   // moved aside, nothing lost
+        d.setBoolean("fresh", true);
+        EXPECT_TRUE(Defaults(QString(Defaults::standardDomain), dir.path()).boolean("fresh"));
+    }
 }
 
 TEST(DefaultsTest, NamedDomainsAreSeparateFiles)
