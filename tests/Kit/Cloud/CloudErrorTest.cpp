@@ -2,22 +2,19 @@
 #include "Kit/Cloud/CloudError.h"
 #include "Kit/JsonRecord.h"
 
+#include "tests/Kit/Cloud/Started.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using Case = CloudError::Case;
 
-void PrintTo(const CloudError& error, std::ostream* out)
-{
-    *out << "CloudError(" << static_cast<int>(error.kind()) << ", \"" << error.serverText() << "\")";
-}
 
 namespace {
 
