@@ -1,7 +1,6 @@
 #include "Kit/Cloud/ClientError.h"
 #include "Kit/Cloud/CloudError.h"
 #include "Kit/JsonRecord.h"
-
 #include "tests/Kit/Cloud/Started.h"
 
 #include <gtest/gtest.h>

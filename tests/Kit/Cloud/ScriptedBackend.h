@@ -171,8 +171,10 @@ private:
         std::coroutine_handle<> waiter;
     };
 
+    // Points into a slot that the waiting coroutine keeps alive. Nothing owning: GCC 12 releases an
+    // owning member of an aggregate built in a co_await expression once too often.
     struct Wait {
-        std::shared_ptr<Slot> slot;
+        Slot* slot;
         bool await_ready() const noexcept { return slot->filled; }
         void await_suspend(std::coroutine_handle<> handle) const noexcept { slot->waiter = handle; }
         void await_resume() const noexcept {}
@@ -187,7 +189,7 @@ private:
     {
         using Value = Scripted::ValueOf<op>;
         if (!slot->filled)
-            co_await Wait{slot};
+            co_await Wait{slot.get()};
         if (slot->error)
             throw *slot->error;
         if (slot->value.has_value())
