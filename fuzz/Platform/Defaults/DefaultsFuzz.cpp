@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include <string_view>
-
 namespace {
 
 const QString domain = QStringLiteral("fuzz");
