@@ -434,6 +434,7 @@ TEST_F(PetCutoutLoad, CountsTheFrameWhateverStandsBetweenTheMarkers)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PetCutout::load(write("hidden.jpg", c.bytes), 2048), std::nullopt);
     }
+    EXPECT_EQ(PetCutout::load(std::filesystem::path(TESSIV_FIXTURES) / "Photos" / "hidden-frame.jpg", 2048), std::nullopt);
     // The same bytes around a small frame decode as the decoder reads them.
     const qsizetype small = plain.indexOf("\xff\xc2");
     EXPECT_TRUE(PetCutout::load(write("fill.jpg", plain.left(small) + QByteArray(3, '\xff') + plain.mid(small)), 2048));
