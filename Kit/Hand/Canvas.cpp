@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -86,7 +87,21 @@ Canvas::Mask Canvas::blur(const Mask& mask, double sigma) const
             float sum = 0;
             for (int i = -r; i <= r; ++i)
                 sum += in[clampIndex(i, w)];
-            for (int l = 0; l < w; ++l) {
+            // Clamped indices only near the ends; the same sums in the same order in between.
+            const int inner = std::min(r, w);
+            const int outer = std::max(w - r - 1, inner);
+            int l = 0;
+            for (; l < inner; ++l) {
+                out[l] = weight * sum;
+                sum += in[clampIndex(l + r + 1, w)];
+                sum -= in[clampIndex(l - r, w)];
+            }
+            for (; l < outer; ++l) {
+                out[l] = weight * sum;
+                sum += in[l + r + 1];
+                sum -= in[l - r];
+            }
+            for (; l < w; ++l) {
                 out[l] = weight * sum;
                 sum += in[clampIndex(l + r + 1, w)];
                 sum -= in[clampIndex(l - r, w)];
@@ -130,6 +145,17 @@ Canvas::Mask Canvas::castShadows(const Mask& heights, const Owners& owner, const
 {
     Mask result(heights.size(), 0.0f);
     const float soft = std::max(static_cast<float>(scale * 0.006), 1.0f);
+    // The probes' offsets, the same for every pixel: x + round(−0.63 d) is round(x − 0.63 d) for
+    // the whole-numbered x of a pixel, halves rounded away from zero.
+    constexpr int probes = 12;
+    std::array<int, probes> dx{}, dy{};
+    std::array<float, probes> rise{};
+    for (int k = 1; k <= probes; ++k) {
+        const double d = scale * 0.1 * k / probes;
+        dx[k - 1] = static_cast<int>(std::floor(-0.63 * d + 0.5));
+        dy[k - 1] = static_cast<int>(std::floor(-0.77 * d + 0.5));
+        rise[k - 1] = static_cast<float>(0.42 * d);
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
@@ -139,16 +165,15 @@ Canvas::Mask Canvas::castShadows(const Mask& heights, const Owners& owner, const
             if (o < 0 && !(heights[p] > 0))
                 continue;
             float best = 0;
-            for (int k = 1; k <= 12; ++k) {
-                const double d = scale * 0.1 * k / 12;
-                const double px = std::round(x - 0.63 * d);
-                const double py = std::round(y - 0.77 * d);
-                if (!(px >= 0 && py >= 0 && px < width && py < height))
+            for (int k = 0; k < probes; ++k) {
+                const int px = x + dx[k];
+                const int py = y + dy[k];
+                if (px < 0 || py < 0 || px >= width || py >= height)
                     break;
                 const std::size_t probe = static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px);
                 const int o2 = owner[probe];
                 if (o2 >= 0 && o2 != o) {
-                    const float v = std::min((heights[probe] - static_cast<float>(0.42 * d + heights[p])) / soft, 1.0f);
+                    const float v = std::min((heights[probe] - (rise[k] + heights[p])) / soft, 1.0f);
                     if (v > best)
                         best = v;
                 }

@@ -67,6 +67,44 @@ NailPlace nailPlace(const Tube& t, const Tube::Hit& hit)
     return {(hit.q * t.mirror - t.nailShift) / t.nailWidth, (hit.s - t.nailStart) / std::max(length, 0.01), length};
 }
 
+// A box outside which a tube adds nothing to a pixel: every point farther than 1.05 radii from the
+// centre line has e ≥ 1.05, and a finger adds no height more than 0.8 behind its base.
+struct Reach {
+    double left, top, right, bottom;
+
+    explicit Reach(const Tube& t)
+    {
+        double widest = 0;
+        for (const Tube::Knot& k : t.knots)
+            widest = std::max(widest, k.r);
+        const double margin = 1.05 * widest + 1e-9;
+        const double from = t.isThumb ? -1.05 * (0.8 * widest + 0.04) : -0.8;
+        left = top = INFINITY;
+        right = bottom = -INFINITY;
+        std::vector<QPointF> line = {t.centre(from)};
+        for (std::size_t i = 0; i < t.joints.size(); ++i)
+            if (t.arc[i] > from)
+                line.push_back(t.joints[i]);
+        line.push_back(t.centre(t.lastArc() + 1.05 * t.cap));
+        for (const QPointF& p : line) {
+            left = std::min(left, p.x() - margin);
+            right = std::max(right, p.x() + margin);
+            top = std::min(top, p.y() - margin);
+            bottom = std::max(bottom, p.y() + margin);
+        }
+    }
+
+    [[nodiscard]] bool contains(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// Below this an exponential adds nothing a float height or tint could hold.
+constexpr double negligible = -60;
+
+double gaussian(double exponent)
+{
+    return exponent < negligible ? 0 : std::exp(exponent);
+}
+
 }   // namespace
 
 Canvas::NailTones Canvas::nailTones(const Lab& skin)
@@ -96,7 +134,6 @@ QImage Canvas::paint() const
 
     Mask heights(count, 0.0f);
     Owners owner(count, -1);
-    std::vector<Tube::Hit> hits(count);
     Mask nx(count, 0.0f), ny(count, 0.0f), creases(count, 0.0f), nail(count, 0.0f), flush(count, 0.0f);
 
     // Per finger: the knuckle's centre, direction and radius.
@@ -108,6 +145,16 @@ QImage Canvas::paint() const
     for (std::size_t j = 0; j < 4 && j < tubes.size(); ++j)
         knuckles.push_back({tubes[j].centre(0.02), tubes[j].direction(0), tubes[j].radius(0)});
     const double lineWidth = std::max(0.55 / scale, 0.0045);
+    std::vector<Reach> reaches;
+    for (const Tube& tube : tubes)
+        reaches.emplace_back(tube);
+    // The crease lengths: a fixed function of tube, entry and joint, so each finger's creases
+    // differ and stay the same in every picture.
+    std::array<std::array<std::array<double, 2>, 4>, 5> halves{};
+    for (std::size_t o = 0; o < halves.size(); ++o)
+        for (std::size_t k = 0; k < 4; ++k)
+            for (std::size_t j = 0; j < 2; ++j)
+                halves[o][k][j] = 0.62 + 0.18 * std::sin(5.0 * o + 11.0 * k + 3.0 * j);
 
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -129,6 +176,8 @@ QImage Canvas::paint() const
             Tube::Hit hit;
 
             for (std::size_t i = 0; i < tubes.size(); ++i) {
+                if (!reaches[i].contains(hx, hy))
+                    continue;
                 const Tube& t = tubes[i];
                 const Tube::Hit h = t.locate(at);
                 if (!(h.e < 1.05))
@@ -162,7 +211,7 @@ QImage Canvas::paint() const
                 const double oy = hy - k.c.y();
                 const double along = ox * k.d.x() + oy * k.d.y();
                 const double across = ox * k.d.y() - oy * k.d.x();
-                const double bump = std::exp(-across * across / (1.125 * k.r * k.r) - along * along / 0.01125);
+                const double bump = gaussian(-across * across / (1.125 * k.r * k.r) - along * along / 0.01125);
                 fl += 0.45 * bump;
                 w += (0.006 * curl + (j == 3 ? 0.012 : 0.016)) * bump;
             }
@@ -196,11 +245,15 @@ QImage Canvas::paint() const
                     const double gain = t.isThumb ? 1 : 1 - 0.55 * pj;
                     const double stretch = 1 - 0.35 * pj;
                     for (int k = 0; k < n; ++k) {
-                        // Fixed per finger and entry, so each finger's creases wave alike in every picture.
-                        const double line = joint + stretch * entries[k].offset * (0.9 * q * q + 1)
-                                            + 0.004 * std::sin(2.3 * q + (7 * owned + 3 * k + j));
-                        const double half = 0.62 + 0.18 * std::sin(5 * owned + 11 * k + 3 * j);
+                        // The wave moves a line by at most 0.004: skip entries too far away to show.
+                        const double spread = stretch * entries[k].offset * (0.9 * q * q + 1);
+                        const double gap = (std::abs(s - joint - spread) - 0.004) / lineWidth;
+                        if (gap > 0 && -gap * gap < negligible)
+                            continue;
+                        const double line = joint + spread + 0.004 * std::sin(2.3 * q + (7 * owned + 3 * k + j));
                         const double u = (s - line) / lineWidth;
+                        const double half = halves[static_cast<std::size_t>(owned)][static_cast<std::size_t>(k)]
+                                                  [static_cast<std::size_t>(j)];
                         sum += gain * entries[k].weight * std::exp(-u * u)
                                * (1 - smoothstep(half - 0.3, half, std::abs(q)));
                     }
@@ -226,7 +279,6 @@ QImage Canvas::paint() const
             flush[p] = static_cast<float>(fl);
             heights[p] = static_cast<float>(scale * w);
             owner[p] = static_cast<std::int8_t>(owned);
-            hits[p] = hit;
         }
     }
 
@@ -289,7 +341,8 @@ QImage Canvas::paint() const
             const int o = owner[p];
             if (nailCover > 0 && o >= 0) {
                 const Tube& t = tubes[static_cast<std::size_t>(o)];
-                const Tube::Hit& hit = hits[p];
+                // Located again rather than kept per pixel: only nail pixels need it.
+                const Tube::Hit hit = t.locate(centre(x, y));
                 const NailPlace place = nailPlace(t, hit);
                 const double nu = place.nu, nq = place.nq;
                 const double moonShare = 0.5 * (1 - smoothstep(0.05, 0.28, nu));
@@ -314,7 +367,7 @@ QImage Canvas::paint() const
             const double ao = 0.7 * smoothstep(0.3, 0.5, cavity);
             const double cs = 0.6 * smoothstep(0.35, 0.5, shadows[p]);
             const double facing = std::max(n.x * halfway.x + n.y * halfway.y + n.z * halfway.z, 0.0);
-            const double sp = 0.9 * smoothstep(0.35, 0.45, shine * std::pow(facing, exponent));
+            const double sp = shine > 0 ? 0.9 * smoothstep(0.35, 0.45, shine * std::pow(facing, exponent)) : 0;
             const double rim = 1 - smoothstep(0.66, 0.8, maskBlur[p]);
 
             std::uint8_t* out = bytes.data() + p * 4;

@@ -224,7 +224,9 @@ Tube::Hit Tube::locate(QPointF p) const
         if (i < last)
             u = std::min(u, length);
         const QPointF foot = joints[i] + u * o;
-        const double distance = std::hypot(p.x() - foot.x(), p.y() - foot.y());
+        const double fx = p.x() - foot.x();
+        const double fy = p.y() - foot.y();
+        const double distance = std::sqrt(fx * fx + fy * fy);
         if (distance < best) {   // strictly: a tie keeps the earlier segment; NaN never wins
             best = distance;
             winner = i;
