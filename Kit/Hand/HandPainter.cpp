@@ -5,11 +5,10 @@
 #include "Kit/Hand/Frame.h"
 #include "Kit/Hand/Shading.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <numeric>
+#include <thread>
 
 namespace HandPainter {
 
@@ -139,13 +138,21 @@ std::vector<QImage> stages(const HandProfile& profile, int height, int count)
     const Frame frame(drawing, std::max(height, minHeight));
     const int n = std::max(count, 2);
     std::vector<QImage> slots(static_cast<std::size_t>(n));
-    std::vector<int> indices(static_cast<std::size_t>(n));
-    std::iota(indices.begin(), indices.end(), 0);
-    // Each stage writes only its own slot; the calling thread takes part, so this cannot starve
-    // when it runs on a pool thread itself.
-    QtConcurrent::blockingMap(indices, [&](int i) {
-        slots[static_cast<std::size_t>(i)] = paint(drawing, frame, static_cast<double>(i) / (n - 1));
-    });
+    // A parallel loop: each worker takes the next stage until none is left and writes only that
+    // stage's slot. The calling thread works too, so a call from a pool thread cannot starve, and
+    // the joins order every write before the slots are read.
+    std::atomic<int> next = 0;
+    const auto work = [&] {
+        for (int i = next++; i < n; i = next++)
+            slots[static_cast<std::size_t>(i)] = paint(drawing, frame, static_cast<double>(i) / (n - 1));
+    };
+    const int helpers = std::min(n, static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u))) - 1;
+    {
+        std::vector<std::jthread> workers;
+        for (int k = 0; k < helpers; ++k)
+            workers.emplace_back(work);
+        work();
+    }
     return slots;
 }
 

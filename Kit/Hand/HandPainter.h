@@ -31,7 +31,7 @@ inline constexpr int minHeight = 48;
 [[nodiscard]] QImage render(const HandProfile& profile, int height, double curl);
 
 // max(count, 2) pictures in one shared frame, from the open hand (curl 0) to the curled one (curl 1),
-// painted in parallel.
+// painted in parallel on threads of its own.
 [[nodiscard]] std::vector<QImage> stages(const HandProfile& profile, int height, int count);
 
 }   // namespace HandPainter
