@@ -3,6 +3,7 @@
 #include "Kit/Hand/Shading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +17,21 @@ constexpr std::size_t maxSidePoints = 100000;
 double at(const std::vector<double>& values, std::size_t i)
 {
     return i < values.size() ? values[i] : 0;
+}
+
+// The radius profile: knots behind the base, at the base, mid first segment, at each joint with
+// the bulge between, and at the last joint; `radii` in that order, as shares of the width.
+std::vector<Tube::Knot> radiusKnots(const std::vector<double>& drawn, double end, double width, double firstMiddle,
+                                    const std::array<double, 8>& radii)
+{
+    const double l0 = drawn[0];
+    const double l1 = drawn[1];
+    const std::array<double, 8> at = {-0.1, 0, firstMiddle * l0, l0, l0 + 0.5 * l1, l0 + l1,
+                                      l0 + l1 + 0.45 * (end - l0 - l1), end};
+    std::vector<Tube::Knot> knots;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        knots.push_back({at[i], radii[i] * width});
+    return knots;
 }
 
 double ease(double t)
@@ -53,14 +69,8 @@ Tube::Tube(const HandProfile::Finger& finger, QPointF base, double angle, double
     const double l0 = phalanges[0];
     const double l1 = phalanges[1];
     const double a = arc[3];
-    knots = {{-0.1, 0.54 * w},
-             {0, 0.52 * w},
-             {0.5 * l0, 0.47 * w},
-             {l0, 0.495 * w},
-             {l0 + 0.5 * l1, 0.445 * w},
-             {l0 + l1, 0.455 * w},
-             {l0 + l1 + 0.45 * (a - l0 - l1), 0.45 * w},
-             {a, w * (0.425 + 0.03 * pitch[2])}};
+    // A last segment tilted away draws a slightly fatter tip.
+    knots = radiusKnots(phalanges, a, w, 0.5, {0.54, 0.52, 0.47, 0.495, 0.445, 0.455, 0.45, 0.425 + 0.03 * pitch[2]});
     nailStart = (l0 + l1) + 0.3 * (a + cap - (l0 + l1));
     nailWidth = 0.66;
     nailShift = 0;
@@ -78,14 +88,7 @@ Tube::Tube(const HandProfile::Thumb& thumb, QPointF base, double curl, double mi
     const double l0 = phalanges[0];
     const double l1 = phalanges[1];
     const double end = arc[3];
-    knots = {{-0.1, 0.64 * w},
-             {0, 0.62 * w},
-             {0.55 * l0, 0.56 * w},
-             {l0, 0.55 * w},
-             {l0 + 0.5 * l1, 0.48 * w},
-             {l0 + l1, 0.5 * w},
-             {l0 + l1 + 0.45 * (end - l0 - l1), 0.51 * w},
-             {end, 0.47 * w}};
+    knots = radiusKnots(phalanges, end, w, 0.55, {0.64, 0.62, 0.56, 0.55, 0.48, 0.5, 0.51, 0.47});
     nailStart = (l0 + l1) + 0.22 * (end + cap - (l0 + l1));
     nailWidth = 0.4;
     nailShift = 0.5;
