@@ -57,13 +57,25 @@ TEST(HandPainterTest, StagesShareOneSizeFromOpenToCurled)
 
 TEST(HandPainterTest, EveryStageHangsDownToTwoRowsAboveTheBottom)
 {
-    for (const QImage& stage : HandPainter::stages(HandProfile::standard(), 256, 6)) {
+    const HandProfile drawing = HandPainter::proportions(HandProfile::standard().clamped());
+    const Frame frame(drawing, 256);
+    const std::vector<QImage> stages = HandPainter::stages(HandProfile::standard(), 256, 6);
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const QImage& stage = stages[i];
         const int h = stage.height();
         EXPECT_GT(maxAlphaOfRow(stage, h - 3), 100);
         EXPECT_LT(maxAlphaOfRow(stage, h - 2), 40);   // antialiasing at most
         EXPECT_EQ(maxAlphaOfRow(stage, h - 1), 0);
-        // The forearm fades out towards the top edge.
-        EXPECT_EQ(maxAlphaOfRow(stage, 0), 0);
+        // The forearm fades out towards the top edge: nothing above three tenths of the way to the wrist.
+        const Anatomy anatomy(drawing, static_cast<double>(i) / 5);
+        const double wrist = -((2.0 - h) / frame.scale + anatomy.bottom());
+        int faded = 0;
+        while (((faded + 1.5) / frame.scale) / wrist < 0.3)
+            ++faded;
+        ASSERT_GT(faded, 5);
+        for (int y = 0; y <= faded; ++y)
+            EXPECT_EQ(maxAlphaOfRow(stage, y), 0) << "stage " << i << " row " << y;
+        EXPECT_GT(maxAlphaOfRow(stage, static_cast<int>(wrist * frame.scale)), 200);
     }
 }
 
