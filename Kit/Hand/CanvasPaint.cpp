@@ -105,36 +105,38 @@ double gaussian(double exponent)
     return exponent < negligible ? 0 : std::exp(exponent);
 }
 
-}   // namespace
 
-Canvas::NailTones Canvas::nailTones(const Lab& skin)
-{
-    const double l = skin.l;
-    const double ch = skin.chroma();
-    const double h = skin.hue();
-    const double lighter = l + std::max(80 - l, 0.0) * 0.16 + 5;
-    return {Lab::polar(std::min(lighter, 88.0), 0.82 * ch + 3, std::max(h - 8, 36.0)).colour(),
-            Lab::polar(std::min(lighter + 8, 92.0), 0.5 * ch + 2, h + 4).colour(),
-            Lab::polar(std::min(lighter + 16, 93.0), std::max(0.4 * ch, 6.0), std::max(h, 66.0)).colour()};
-}
+using Mask = Canvas::Mask;
+using Owners = Canvas::Owners;
 
-QImage Canvas::paint() const
+// What the first pass learns of every pixel.
+struct Surface {
+    explicit Surface(std::size_t count)
+        : heights(count, 0.0f), nx(count, 0.0f), ny(count, 0.0f), creases(count, 0.0f), nail(count, 0.0f),
+          flush(count, 0.0f), owner(count, -1)
+    {
+    }
+    Mask heights;   // pixels
+    Mask nx, ny;    // extra slope from a tube's tilt
+    Mask creases, nail, flush;
+    Owners owner;   // the tube owning the pixel, −1 for the palm
+};
+
+// The height field of the hand's surface over the covered pixels and their surroundings.
+Surface buildSurface(const Canvas& canvas, const Mask& mask)
 {
-    if (width <= 0 || height <= 0)
-        return {};
+    const int width = canvas.width;
+    const int height = canvas.height;
+    const double scale = canvas.scale;
+    const Anatomy& anatomy = canvas.anatomy;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const Mask bodyBlur = canvas.blur(canvas.fill({anatomy.body}), 0.07 * scale);
     const std::vector<Tube>& tubes = anatomy.tubes;
     const double curl = anatomy.curl;
-
-    std::vector<std::vector<QPointF>> silhouette = {anatomy.palm};
-    for (const Tube& tube : tubes)
-        silhouette.push_back(tube.outline(0.015));
-    const Mask mask = fill(silhouette);
-    const Mask bodyBlur = blur(fill({anatomy.body}), 0.07 * scale);
-
-    Mask heights(count, 0.0f);
-    Owners owner(count, -1);
-    Mask nx(count, 0.0f), ny(count, 0.0f), creases(count, 0.0f), nail(count, 0.0f), flush(count, 0.0f);
+    Surface surface(count);
+    Mask& heights = surface.heights;
+    Owners& owner = surface.owner;
+    Mask &nx = surface.nx, &ny = surface.ny, &creases = surface.creases, &nail = surface.nail, &flush = surface.flush;
 
     // Per finger: the knuckle's centre, direction and radius.
     struct Knuckle {
@@ -159,9 +161,9 @@ QImage Canvas::paint() const
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            if (!(mask[p] > 0) && !nearHand(mask, x, y))
+            if (!(mask[p] > 0) && !canvas.nearHand(mask, x, y))
                 continue;
-            const QPointF at = centre(x, y);
+            const QPointF at = canvas.centre(x, y);
             const double hx = at.x();
             const double hy = at.y();
 
@@ -281,12 +283,17 @@ QImage Canvas::paint() const
             owner[p] = static_cast<std::int8_t>(owned);
         }
     }
+    return surface;
+}
 
-    const Mask heightBlur = blur(heights, 0.045 * scale);
-    const Mask maskBlur = blur(mask, std::max(0.007 * scale, 1.0));
-    const Mask shadows = castShadows(heights, owner, mask);
+// The skin's colours in linear light, the tints as ratios to the skin.
+struct Palette {
+    Rgb skin, shade, hi;
+    Rgb deep, crease, bed, moon, tip;
+};
 
-    const HandProfile& profile = anatomy.profile;
+Palette palette(const HandProfile& profile)
+{
     const Rgb skin = linear(profile.skin);
     const Rgb shade = linear(profile.shadow);
     const Rgb hi = linear(profile.highlight);
@@ -295,11 +302,32 @@ QImage Canvas::paint() const
     const double hue = lab.hue();
     const Rgb deep = ratio(linear(Lab::polar(lab.l - 7, 1.35 * ch + 4, hue - 14).colour()), skin);
     const Rgb creaseTint = ratio(linear(Lab::polar(lab.l - 22, 1.25 * ch, hue - 8).colour()), skin);
-    const NailTones tones = nailTones(lab);
+    const Canvas::NailTones tones = Canvas::nailTones(lab);
     const Rgb bed = ratio(linear(tones.bed), skin);
     const Rgb moon = ratio(linear(tones.moon), skin);
     const Rgb tip = ratio(linear(tones.tip), skin);
-    const double wrist = std::max(-origin.y(), 0.01);
+    return {skin, shade, hi, deep, creaseTint, bed, moon, tip};
+}
+
+// Lights the surface and writes premultiplied RGBA bytes; pixels the hand does not reach stay 0.
+std::vector<std::uint8_t> shaded(const Canvas& canvas, const Mask& mask, const Surface& surface)
+{
+    const int width = canvas.width;
+    const int height = canvas.height;
+    const double scale = canvas.scale;
+    const Anatomy& anatomy = canvas.anatomy;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::vector<Tube>& tubes = anatomy.tubes;
+    const Mask& heights = surface.heights;
+    const Owners& owner = surface.owner;
+    const Mask &nx = surface.nx, &ny = surface.ny, &creases = surface.creases, &nail = surface.nail, &flush = surface.flush;
+    const Mask heightBlur = canvas.blur(heights, 0.045 * scale);
+    const Mask maskBlur = canvas.blur(mask, std::max(0.007 * scale, 1.0));
+    const Mask shadows = canvas.castShadows(heights, owner, mask);
+    const Palette colours = palette(anatomy.profile);
+    const Rgb &skin = colours.skin, &shade = colours.shade, &hi = colours.hi, &deep = colours.deep;
+    const Rgb &creaseTint = colours.crease, &bed = colours.bed, &moon = colours.moon, &tip = colours.tip;
+    const double wrist = std::max(-canvas.origin.y(), 0.01);
 
     std::vector<std::uint8_t> bytes(count * 4, 0);
     for (int y = 0; y < height; ++y) {
@@ -308,15 +336,15 @@ QImage Canvas::paint() const
             const double a0 = mask[p];
             if (!(a0 > 0.001))
                 continue;
-            const double hx = centre(x, y).x();
+            const double hx = canvas.centre(x, y).x();
             // The forearm fades out towards the top edge, later towards the sides.
             const double vy = ((y + 0.5) / scale) / wrist;
             const double alpha = a0 * smootherstep(0.3, 0.95, vy - 0.55 * (hx / 0.42) * (hx / 0.42));
             if (!(alpha > 0.001))
                 continue;
 
-            const double gx = (sample(heights, x + 1, y) - sample(heights, x - 1, y)) / 2.0 + nx[p];
-            const double gy = (sample(heights, x, y + 1) - sample(heights, x, y - 1)) / 2.0 + ny[p];
+            const double gx = (canvas.sample(heights, x + 1, y) - canvas.sample(heights, x - 1, y)) / 2.0 + nx[p];
+            const double gy = (canvas.sample(heights, x, y + 1) - canvas.sample(heights, x, y - 1)) / 2.0 + ny[p];
             const double norm = std::sqrt(gx * gx + gy * gy + 1);
             const Vec3 n = {-gx / norm, -gy / norm, 1 / norm};
             const double lit = (n.x * light.x + n.y * light.y + n.z * light.z + 0.3) / 1.3;
@@ -342,7 +370,7 @@ QImage Canvas::paint() const
             if (nailCover > 0 && o >= 0) {
                 const Tube& t = tubes[static_cast<std::size_t>(o)];
                 // Located again rather than kept per pixel: only nail pixels need it.
-                const Tube::Hit hit = t.locate(centre(x, y));
+                const Tube::Hit hit = t.locate(canvas.centre(x, y));
                 const NailPlace place = nailPlace(t, hit);
                 const double nu = place.nu, nq = place.nq;
                 const double moonShare = 0.5 * (1 - smoothstep(0.05, 0.28, nu));
@@ -387,5 +415,30 @@ QImage Canvas::paint() const
             out[3] = toByte(alpha * 255 + 0.5);
         }
     }
-    return HandCutout::image(bytes, width, height).value_or(QImage());
+    return bytes;
+}
+
+}   // namespace
+
+Canvas::NailTones Canvas::nailTones(const Lab& skin)
+{
+    const double l = skin.l;
+    const double ch = skin.chroma();
+    const double h = skin.hue();
+    const double lighter = l + std::max(80 - l, 0.0) * 0.16 + 5;
+    return {Lab::polar(std::min(lighter, 88.0), 0.82 * ch + 3, std::max(h - 8, 36.0)).colour(),
+            Lab::polar(std::min(lighter + 8, 92.0), 0.5 * ch + 2, h + 4).colour(),
+            Lab::polar(std::min(lighter + 16, 93.0), std::max(0.4 * ch, 6.0), std::max(h, 66.0)).colour()};
+}
+
+QImage Canvas::paint() const
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    std::vector<std::vector<QPointF>> silhouette = {anatomy.palm};
+    for (const Tube& tube : anatomy.tubes)
+        silhouette.push_back(tube.outline(0.015));
+    const Mask mask = fill(silhouette);
+    const Surface surface = buildSurface(*this, mask);
+    return HandCutout::image(shaded(*this, mask, surface), width, height).value_or(QImage());
 }
