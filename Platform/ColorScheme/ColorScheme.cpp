@@ -1,0 +1,69 @@
+#include "Platform/ColorScheme/ColorScheme.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariant>
+
+namespace Platform {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString space = QStringLiteral("org.freedesktop.appearance");
+const QString key = QStringLiteral("color-scheme");
+constexpr int timeoutMs = 1000;
+
+// Read answers the value wrapped in a variant once more than the signal does; unwrap all.
+QVariant unwrapped(QVariant value)
+{
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    return value;
+}
+
+// 1 asks for dark, 2 for light, 0 (or anything else) states no preference.
+std::optional<ColorScheme::Preference> preferenceOf(const QVariant& value)
+{
+    bool ok = false;
+    const uint scheme = unwrapped(value).toUInt(&ok);
+    if (ok && scheme == 1)
+        return ColorScheme::Preference::dark;
+    if (ok && scheme == 2)
+        return ColorScheme::Preference::light;
+    return std::nullopt;
+}
+
+}   // namespace
+
+ColorScheme::ColorScheme(QObject* parent) : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(service, path, settings, QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage read = QDBusMessage::createMethodCall(service, path, settings, QStringLiteral("Read"));
+    read << space << key;
+    const QDBusMessage reply = bus.call(read, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        m_preference = preferenceOf(reply.arguments().constFirst());
+}
+
+void ColorScheme::settingChanged(const QString& changedSpace, const QString& changedKey, const QDBusVariant& value)
+{
+    if (changedSpace == space && changedKey == key)
+        set(preferenceOf(value.variant()));
+}
+
+void ColorScheme::set(std::optional<Preference> preference)
+{
+    if (m_preference == preference)
+        return;
+    m_preference = preference;
+    Q_EMIT preferenceChanged();
+}
+
+}   // namespace Platform
