@@ -5,6 +5,8 @@
 #include <QDBusVariant>
 #include <QVariant>
 
+#include <functional>
+
 namespace Platform {
 
 namespace {
@@ -36,6 +38,27 @@ std::optional<ColorScheme::Preference> preferenceOf(const QVariant& value)
     return std::nullopt;
 }
 
+// Receives the portal's signal: a slot taking the whole message, a D-Bus type the header keeps to itself.
+class SettingListener : public QObject {
+    Q_OBJECT
+public:
+    SettingListener(ColorScheme* scheme, std::function<void(std::optional<ColorScheme::Preference>)> set)
+        : QObject(scheme), m_set(std::move(set))
+    {
+    }
+
+public Q_SLOTS:
+    void settingChanged(const QDBusMessage& message)
+    {
+        const QVariantList args = message.arguments();
+        if (args.size() == 3 && args[0].toString() == space && args[1].toString() == key)
+            m_set(preferenceOf(args[2]));
+    }
+
+private:
+    std::function<void(std::optional<ColorScheme::Preference>)> m_set;
+};
+
 }   // namespace
 
 ColorScheme::ColorScheme(QObject* parent) : QObject(parent)
@@ -43,19 +66,13 @@ ColorScheme::ColorScheme(QObject* parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(service, path, settings, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    auto* listener = new SettingListener(this, [this](std::optional<Preference> p) { set(p); });
+    bus.connect(service, path, settings, QStringLiteral("SettingChanged"), listener, SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(service, path, settings, QStringLiteral("Read"));
     read << space << key;
     const QDBusMessage reply = bus.call(read, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
         m_preference = preferenceOf(reply.arguments().constFirst());
-}
-
-void ColorScheme::settingChanged(const QString& changedSpace, const QString& changedKey, const QDBusVariant& value)
-{
-    if (changedSpace == space && changedKey == key)
-        set(preferenceOf(value.variant()));
 }
 
 void ColorScheme::set(std::optional<Preference> preference)
@@ -67,3 +84,5 @@ void ColorScheme::set(std::optional<Preference> preference)
 }
 
 }   // namespace Platform
+
+#include "ColorScheme.moc"

@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class QDBusVariant;
-
 namespace Platform {
 
 class ColorScheme : public QObject {
@@ -25,9 +23,6 @@ public:
 
 Q_SIGNALS:
     void preferenceChanged();
-
-private Q_SLOTS:
-    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value);
 
 private:
     void set(std::optional<Preference> preference);
