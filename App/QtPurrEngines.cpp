@@ -18,6 +18,9 @@
 namespace {
 
 constexpr std::size_t chunkFrames = 4096;
+// Short, so that a fade reaches the speakers soon after it is rendered, yet above the 16 KiB that
+// Qt's PulseAudio sink reads at a time: below that it stops pulling after the first read.
+constexpr qint64 bufferMicroseconds = 200'000;
 
 // The sink pulls samples from here, on the audio thread.
 class VoiceDevice : public QIODevice {
@@ -97,6 +100,7 @@ public:
             [&] {
                 m_device = new VoiceDevice(PurrVoice(std::move(loop), std::move(target)), *format);
                 m_sink = new QAudioSink(device, *format);
+                m_sink->setBufferSize(format->bytesForDuration(bufferMicroseconds));
                 m_sink->start(m_device);
                 started = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
             },

@@ -6,6 +6,7 @@
 #include "App/SoftButton.h"
 #include "App/ThemedLabel.h"
 #include "tests/Renders.h"
+#include "tests/WaitUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -153,13 +154,13 @@ TEST_F(ComponentsTest, TheLevelBarEasesItsFillToANewLevel)
     const auto fillAt = [&] {
         const QImage image = bar.grab().toImage();
         const int y = static_cast<int>(bar.barRect().center().y());
-        int x = 0;
+        int x = 4;   // inside the round end
         while (x < image.width() && near(QColor(image.pixel(x, y)), colour(Theme::berry), 12))
             ++x;
         return x;
     };
     EXPECT_LT(fillAt(), 50);   // the animation has only started
-    QTRY_COMPARE_WITH_TIMEOUT(fillAt() >= 98, true, 1000);
+    ASSERT_TRUE(waitUntil([&] { return fillAt() >= 98; }, 1000));
 }
 
 TEST_F(ComponentsTest, ADisabledProminentButtonIsWhiteOnBerryAtReducedOpacity)

@@ -1,6 +1,7 @@
 #include "App/Presence.h"
 
 #include "Platform/Session/Session.h"
+#include "tests/WaitUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -137,7 +138,7 @@ TEST_F(PresenceTest, TheDelayedLidCheckCatchesALateChangeOnce)
     EXPECT_EQ(counts.lids, 0);
     session.lid = true;
     const int reads = session.lidReads;
-    QTRY_COMPARE_WITH_TIMEOUT(session.lidReads, reads + 1, 1000);
+    ASSERT_TRUE(waitUntil([&] { return session.lidReads == reads + 1; }, 1000));
     EXPECT_EQ(counts.lids, 1);
     EXPECT_TRUE(presence.lidClosed());
 }
@@ -147,7 +148,7 @@ TEST_F(PresenceTest, WithoutAnyChangeNeitherLidCheckCalls)
     presence.start();
     Q_EMIT session.screensChanged();
     const int reads = session.lidReads;
-    QTRY_COMPARE_WITH_TIMEOUT(session.lidReads, reads + 1, 1000);
+    ASSERT_TRUE(waitUntil([&] { return session.lidReads == reads + 1; }, 1000));
     EXPECT_EQ(counts.lids, 0);
 }
 
@@ -157,7 +158,7 @@ TEST_F(PresenceTest, TheDelayedLidCheckStillRunsAfterAStop)
     Q_EMIT session.screensChanged();
     presence.stop();
     session.lid = true;
-    QTRY_COMPARE_WITH_TIMEOUT(counts.lids, 1, 1000);
+    ASSERT_TRUE(waitUntil([&] { return counts.lids == 1; }, 1000));
 }
 
 }   // namespace

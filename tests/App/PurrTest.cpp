@@ -4,6 +4,8 @@
 #include "App/PurrLoop.h"
 #include "App/SoundFile.h"
 
+#include "tests/WaitUntil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,7 +115,7 @@ TEST_F(PurrTest, TheFadeEndsInSilenceAndTheLoopKeepsItsPlace)
     purr.start(1, QStringLiteral("purr-velour"));
     const auto loop = engines.lastLoop;
     purr.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(engines.running, 0, 2000);
+    ASSERT_TRUE(waitUntil([&] { return engines.running == 0; }, 2000));
     EXPECT_FALSE(purr.hasEngine());
     EXPECT_EQ(purr.playing(), std::nullopt);
     purr.stop();   // silent: nothing to do
