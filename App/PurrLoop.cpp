@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-void PurrTarget::store(float gain)
-{
-    const std::lock_guard lock(m_lock);
-    m_gain = gain;
-}
-
-float PurrTarget::load() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_gain;
-}
-
 std::size_t PurrLoop::crossfadeLength(std::size_t count, double rate)
 {
     const auto halfSecond = static_cast<std::size_t>(std::max(0.0, rate * 0.5));

@@ -4,20 +4,21 @@
 // its start without a seam, and the per-engine voice that renders it with a gain easing towards a
 // target. Rendering runs on the audio thread; the main thread only writes the target.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 // The gain the sound moves towards, written by the main thread and read once per render call.
+// An atomic rather than a lock: the real-time thread never waits for the main thread.
 class PurrTarget {
 public:
-    void store(float gain);
-    [[nodiscard]] float load() const;
+    void store(float gain) { m_gain.store(gain, std::memory_order_release); }
+    [[nodiscard]] float load() const { return m_gain.load(std::memory_order_acquire); }
 
 private:
-    mutable std::mutex m_lock;
-    float m_gain = 0;
+    std::atomic<float> m_gain = 0;
 };
 
 class PurrLoop {

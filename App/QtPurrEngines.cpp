@@ -7,10 +7,12 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -81,55 +83,48 @@ std::optional<QAudioFormat> formatFor(const QAudioDevice& device, double rate)
 
 class QtPurrEngine : public PurrEngine {
 public:
-    QtPurrEngine() { m_thread.setObjectName(QStringLiteral("tessiv.purr")); }
-
     bool start(std::shared_ptr<PurrLoop> loop, std::shared_ptr<const PurrTarget> target)
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return false;
-        const auto format = formatFor(device, loop->rate());
-        if (!format)
-            return false;
-        m_thread.start(QThread::TimeCriticalPriority);
-        m_home.moveToThread(&m_thread);
-        bool started = false;
-        // The sink lives on the audio thread and is made and ended there.
-        QMetaObject::invokeMethod(
-            &m_home,
-            [&] {
-                m_device = new VoiceDevice(PurrVoice(std::move(loop), std::move(target)), *format);
-                m_sink = new QAudioSink(device, *format);
-                m_sink->setBufferSize(format->bytesForDuration(bufferMicroseconds));
-                m_sink->start(m_device);
-                started = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
-            },
-            Qt::BlockingQueuedConnection);
-        return started;
+        // The output is chosen, and the sink made, run and ended, on the audio thread, inside its
+        // function; the thread's start and end order everything it shares with the main thread
+        // besides the voice's locks.
+        std::promise<bool> started;
+        std::future<bool> result = started.get_future();
+        m_thread.reset(QThread::create([loop = std::move(loop), target = std::move(target), &started]() mutable {
+            const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+            const auto format = device.isNull() ? std::nullopt : formatFor(device, loop->rate());
+            if (!format) {
+                started.set_value(false);
+                return;
+            }
+            VoiceDevice voice(PurrVoice(std::move(loop), std::move(target)), *format);
+            QAudioSink sink(device, *format);
+            sink.setBufferSize(format->bytesForDuration(bufferMicroseconds));
+            sink.start(&voice);
+            const bool running = sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState;
+            started.set_value(running);
+            if (!running)
+                return;
+            // Until the engine's end quits it; a quit that comes first makes this return at once.
+            QEventLoop events;
+            events.exec();
+            sink.stop();
+        }));
+        m_thread->setObjectName(QStringLiteral("tessiv.purr"));
+        m_thread->start(QThread::TimeCriticalPriority);
+        return result.get();
     }
 
     ~QtPurrEngine() override
     {
-        if (!m_thread.isRunning())
+        if (!m_thread)
             return;
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this] {
-                m_sink->stop();
-                delete m_sink;
-                delete m_device;
-                m_home.moveToThread(nullptr);
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        m_thread->quit();
+        m_thread->wait();
     }
 
 private:
-    QThread m_thread;
-    QObject m_home;   // the audio thread's context
-    QAudioSink* m_sink = nullptr;
-    VoiceDevice* m_device = nullptr;
+    std::unique_ptr<QThread> m_thread;
 };
 
 }   // namespace
