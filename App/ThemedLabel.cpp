@@ -9,12 +9,10 @@ ThemedLabel::ThemedLabel(Theme& theme, QString text, QFont font, ThemeColour col
     : QWidget(parent), m_theme(theme), m_text(std::move(text)), m_colour(colour), m_wrap(wrap)
 {
     setFont(font);
-    setSizePolicy(QSizePolicy::Preferred, m_wrap == Wrap::words ? QSizePolicy::Minimum : QSizePolicy::Fixed);
-    if (m_wrap == Wrap::words) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
+    // A paragraph grows as tall as its width makes it; a line keeps its one line's height.
+    QSizePolicy policy(QSizePolicy::Preferred, m_wrap == Wrap::words ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_wrap == Wrap::words);
+    setSizePolicy(policy);
     setAccessibleName(m_text);
     connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
