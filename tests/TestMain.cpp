@@ -1,7 +1,11 @@
-// The main of every test program: a QGuiApplication on the offscreen platform, so that tests of
-// pictures, fonts and queued calls run without a display.
+// The main of every test program: a QGuiApplication (a QApplication for tests of widgets) on the
+// offscreen platform, so that tests of pictures, fonts and queued calls run without a display.
 
+#ifdef TESSIV_WIDGETS
+#include <QApplication>
+#else
 #include <QGuiApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,10 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
+#ifdef TESSIV_WIDGETS
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }
