@@ -35,7 +35,7 @@ double foregroundShare(const QImage& mask, const QRect& rect)
     return double(count) / (rect.width() * rect.height());
 }
 
-// One vision layer for the whole suite: loading the cascades is the slow part.
+// One vision layer for the whole suite: loading the models is the slow part.
 class RealPhotos : public testing::Test {
 protected:
     static void SetUpTestSuite() { vision = new OpenCvVision(); }
@@ -76,13 +76,11 @@ TEST_F(RealPhotos, FindsTheCatAndCutsItOut)
     EXPECT_EQ(PetCutout::opaqueBounds(result.image, 8), QRect(QPoint(0, 0), result.image.size()));
 }
 
-TEST_F(RealPhotos, TakesAnotherAnimalAsOneOfUnknownKind)
+TEST_F(RealPhotos, AnotherAnimalIsNotACatOrDog)
 {
     const QImage squirrel = photo("squirrel.jpg");
     ASSERT_FALSE(squirrel.isNull());
-    const PetCutout::Result result = PetCutout::make(squirrel, *vision);
-    EXPECT_EQ(result.species, Species::unknown);
-    EXPECT_TRUE(result.isCutout);
+    EXPECT_THROW((void)PetCutout::make(squirrel, *vision), PetCutout::Failure);
 }
 
 TEST_F(RealPhotos, FindsNothingWhereNothingStandsOut)
@@ -92,7 +90,7 @@ TEST_F(RealPhotos, FindsNothingWhereNothingStandsOut)
     EXPECT_THROW((void)PetCutout::make(building, *vision), PetCutout::Failure);
 }
 
-TEST(OpenCvVision, WithoutItsCascadesRecognitionIsUnavailable)
+TEST(OpenCvVision, WithoutItsModelsRecognitionIsUnavailable)
 {
     const OpenCvVision vision(QStringLiteral("/nonexistent"));
     const QImage cat = photo("cat.jpg");
