@@ -39,6 +39,12 @@ float expectedDistance(const float* bins, std::size_t step)
     return weighted / sum;
 }
 
+float overlap(const cv::Rect2f& a, const cv::Rect2f& b)
+{
+    const float shared = (a & b).area();
+    return shared / std::max(1e-6f, a.area() + b.area() - shared);
+}
+
 }   // namespace
 
 NanoDet::NanoDet(const std::filesystem::path& modelDirectory)
@@ -124,14 +130,37 @@ std::vector<NanoDet::Detection> NanoDet::detect(const cv::Mat& bgr, float minSco
     std::stable_sort(candidates.begin(), candidates.end(), [](const Detection& a, const Detection& b) { return a.score() > b.score(); });
     std::vector<Detection> kept;
     for (const Detection& d : candidates) {
-        const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const Detection& k) {
-            const float shared = (d.box & k.box).area();
-            return shared > overlapLimit * (d.box.area() + k.box.area() - shared);
-        });
+        const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const Detection& k) { return overlap(d.box, k.box) > overlapLimit; });
         if (!overlaps)
             kept.push_back(d);
     }
     return kept;
+}
+
+std::vector<NanoDet::Detection> NanoDet::detectBothWays(const cv::Mat& bgr, float minScore) const
+{
+    std::vector<Detection> found = detect(bgr, minScore);
+    cv::Mat mirror;
+    cv::flip(bgr, mirror, 1);
+    std::vector<Detection> mirrored = detect(mirror, minScore);
+    for (Detection& m : mirrored)
+        m.box.x = float(bgr.cols) - m.box.x - m.box.width;
+    for (Detection& d : found) {
+        const Detection* match = nullptr;
+        float best = overlapLimit;
+        for (const Detection& m : mirrored)
+            if (const float o = overlap(d.box, m.box); o > best) {
+                best = o;
+                match = &m;
+            }
+        if (!match)
+            continue;
+        for (std::size_t c = 0; c < d.scores.size(); ++c)
+            d.scores[c] = (d.scores[c] + match->scores[c]) / 2;
+        d.bestClass = int(std::max_element(d.scores.begin(), d.scores.end()) - d.scores.begin());
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.score() > b.score(); });
+    return found;
 }
 
 }   // namespace Platform

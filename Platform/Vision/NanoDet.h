@@ -48,6 +48,10 @@ public:
     [[nodiscard]] std::vector<Level> run(const cv::Mat& blob) const;
     // `bgr` is 8-bit, 3 channels.
     [[nodiscard]] std::vector<Detection> detect(const cv::Mat& bgr, float minScore) const;
+    // detect() on the picture and on its mirror image, each box's scores averaged with those of
+    // the mirrored box that overlaps it most (when one does): a close-up that looks half like a
+    // dog from one side rarely does from both.
+    [[nodiscard]] std::vector<Detection> detectBothWays(const cv::Mat& bgr, float minScore) const;
 
 private:
     mutable std::mutex m_lock;   // a network keeps its buffers between runs

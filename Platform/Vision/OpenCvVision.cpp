@@ -16,7 +16,8 @@ namespace Platform {
 
 namespace {
 
-constexpr float animalScore = 0.3f;    // on real photos cats and dogs score 0.42 and up, all else 0.13 and below
+constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up, all else 0.17 and below
+constexpr float candidateScore = 0.1f;   // boxes kept from each view before their scores are averaged
 constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
 // GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
 // the edges come from the refinement.
@@ -84,14 +85,19 @@ cv::Mat seedMask(const std::optional<QRectF>& around, cv::Size size)
         mask.colRange(size.width - frame, size.width).setTo(cv::GC_BGD);
         return mask;
     }
-    const int x0 = std::clamp(int(std::floor(around->x() * size.width)), 0, size.width - 1);
-    const int x1 = std::clamp(int(std::ceil((around->x() + around->width()) * size.width)), x0 + 1, size.width);
-    const int y0 = std::clamp(int(std::floor((1 - around->y() - around->height()) * size.height)), 0, size.height - 1);
-    const int y1 = std::clamp(int(std::ceil((1 - around->y()) * size.height)), y0 + 1, size.height);
-    const cv::Rect box(x0, y0, x1 - x0, y1 - y0);
-    // GrabCut needs some background to learn from; a box filling the picture leaves only its band.
-    const int edge = std::max(1, int(std::min(size.width, size.height) * 0.01));
+    int x0 = std::clamp(int(std::floor(around->x() * size.width)), 0, size.width - 1);
+    int x1 = std::clamp(int(std::ceil((around->x() + around->width()) * size.width)), x0 + 1, size.width);
+    int y0 = std::clamp(int(std::floor((1 - around->y() - around->height()) * size.height)), 0, size.height - 1);
+    int y1 = std::clamp(int(std::ceil((1 - around->y()) * size.height)), y0 + 1, size.height);
+    // A box that stops just short of the picture's edge holds an animal cut by the frame: the thin
+    // strip beyond it is more of the animal, never background to learn from.
+    const int edge = std::max(2, int(std::min(size.width, size.height) * 0.03));
     const bool left = x0 < edge, right = x1 > size.width - edge, top = y0 < edge, bottom = y1 > size.height - edge;
+    x0 = left ? 0 : x0;
+    x1 = right ? size.width : x1;
+    y0 = top ? 0 : y0;
+    y1 = bottom ? size.height : y1;
+    const cv::Rect box(x0, y0, x1 - x0, y1 - y0);
 
     cv::Mat mask(size, CV_8U, cv::Scalar(cv::GC_BGD));
     mask(box).setTo(cv::GC_PR_BGD);
@@ -246,9 +252,9 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         cv::cvtColor(matOf(rgbImage, CV_8UC3), bgr, cv::COLOR_RGB2BGR);
         const double pictureArea = double(bgr.cols) * bgr.rows;
         std::vector<RecognizedObject> found;
-        for (const NanoDet::Detection& d : m_detector->detect(bgr, animalScore)) {
+        for (const NanoDet::Detection& d : m_detector->detectBothWays(bgr, candidateScore)) {
             const bool animal = d.bestClass == NanoDet::catClass || d.bestClass == NanoDet::dogClass;
-            if (!animal || d.box.area() < minBoxShare * pictureArea)
+            if (!animal || d.score() < animalScore || d.box.area() < minBoxShare * pictureArea)
                 continue;
             std::vector<Label> labels{{QString(catIdentifier), d.scores[NanoDet::catClass]},
                                       {QString(dogIdentifier), d.scores[NanoDet::dogClass]}};
