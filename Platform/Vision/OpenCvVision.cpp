@@ -2,7 +2,6 @@
 
 #include "Platform/Vision/NanoDet.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <opencv2/core.hpp>
@@ -21,7 +20,7 @@ constexpr float candidateScore = 0.1f;   // boxes kept from each view before the
 constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
 // GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
 // the edges come from the refinement.
-constexpr int workingSide = 320;
+constexpr int workingSide = 256;
 // Edges are refined and regions labelled at most at this side, then scaled to the picture with the
 // nearest label: finer than any pet picture is shown, at a quarter of the cost of a 2048-pixel photo.
 constexpr int guideSide = 1024;
@@ -234,7 +233,9 @@ OpenCvVision::~OpenCvVision() = default;
 
 QString OpenCvVision::defaultModelDirectory()
 {
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tessiv/models");
+    // The program's own folder, also before (or without) an application object.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString installed = program + QStringLiteral("/../share/tessiv/models");
     if (QFileInfo(installed + QStringLiteral("/nanodet.json")).isFile())
         return QDir::cleanPath(installed);
     return QStringLiteral(TESSIV_MODELS_BUILD_DIR);
@@ -248,8 +249,9 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
         if (rgbImage.isNull())
             return std::nullopt;
+        // The detector sees the photo at its input size anyway; both views come from this copy.
         cv::Mat bgr;
-        cv::cvtColor(matOf(rgbImage, CV_8UC3), bgr, cv::COLOR_RGB2BGR);
+        cv::cvtColor(resizedToFit(matOf(rgbImage, CV_8UC3), NanoDet::inputSide), bgr, cv::COLOR_RGB2BGR);
         const double pictureArea = double(bgr.cols) * bgr.rows;
         std::vector<RecognizedObject> found;
         for (const NanoDet::Detection& d : m_detector->detectBothWays(bgr, candidateScore)) {

@@ -10,14 +10,14 @@
 //   best first, each labelled catIdentifier and dogIdentifier with the box's two scores, the more
 //   confident first. A person or an object is never reported. It answers std::nullopt when the
 //   models could not be read or the picture is empty.
-// - foregroundInstances runs GrabCut at a working size of 320 pixels: outside `around` is
+// - foregroundInstances runs GrabCut at a working size of 256 pixels: outside `around` is
 //   background, a band inside its edges (not where it meets the picture's edge) probably
 //   background, its centre foreground; without a box, the picture's middle is the seed. The
 //   mask is scaled back up with its edge refined against the picture (at up to 1024 pixels, then to
 //   the picture's size), and each connected region becomes one instance, the largest labelled 1 (at
 //   most 255; specks under 1 % of the largest are dropped). It answers one observation, possibly
 //   without instances, or std::nullopt when the picture is under 8 pixels a side at the working size
-//   (a strip more than 40 times as long as it is wide) or segmentation fails.
+//   (a strip more than 32 times as long as it is wide) or segmentation fails.
 // - Both requests give the same answer for the same picture every time. Requests never modify the
 //   picture; concurrent calls are safe (detector runs are serialised).
 
