@@ -294,14 +294,18 @@ GraphModel GraphModel::read(const std::filesystem::path& topology)
             std::size_t offset = 0;
             for (const json& w : group.at("weights")) {
                 Tensor tensor;
-                for (const json& size : w.at("shape"))
+                std::int64_t count = 1;
+                for (const json& size : w.at("shape")) {
                     tensor.shape.push_back(number(size));
-                const std::int64_t count = tensor.count();
+                    if (tensor.shape.back() < 0 || (tensor.shape.back() > 0 && count > (std::int64_t(1) << 40) / tensor.shape.back()))
+                        throw Error("a weight of impossible size in " + topology.string());
+                    count *= tensor.shape.back();
+                }
                 const std::string dtype = w.at("dtype").get<std::string>();
                 const json quantization = w.value("quantization", json::object());
                 const std::string stored = quantization.value("dtype", dtype);
                 const std::size_t width = stored == "float16" || stored == "uint16" ? 2 : stored == "uint8" ? 1 : 4;
-                if (count < 0 || offset + std::size_t(count) * width > data.size())
+                if (std::size_t(count) > (data.size() - offset) / width)
                     throw Error("the weights of " + topology.string() + " end early");
                 const char* bytes = data.data() + offset;
                 tensor.isFloat = dtype == "float32";
@@ -497,11 +501,18 @@ void GraphModel::toChannelsLast()
             const Node* conv = biasAdd && biasAdd->inputs.size() == 2 ? find(nodeOf(biasAdd->inputs[0])) : nullptr;
             if (!conv || conv->op != "Conv2D" || (biasAdd->op != "Add" && biasAdd->op != "AddV2" && biasAdd->op != "BiasAdd"))
                 throw Error("a split of something other than a convolution in " + name);
-            const Tensor weights = constants.at(nodeOf(conv->inputs[1]));
-            const Tensor bias = constants.at(nodeOf(biasAdd->inputs[1]));
+            const auto weightsFound = constants.find(nodeOf(conv->inputs[1]));
+            const auto biasFound = constants.find(nodeOf(biasAdd->inputs[1]));
+            if (weightsFound == constants.end() || biasFound == constants.end() || weightsFound->second.shape.size() != 4)
+                throw Error("a split of a convolution without constant weights in " + name);
+            const Tensor weights = weightsFound->second;
+            const Tensor bias = biasFound->second;
             const std::int64_t outputs = weights.shape.back();
-            if (bias.count() != outputs)
-                throw Error("a bias that does not match its convolution in " + name);
+            std::int64_t total = 0;
+            for (const std::int32_t size : sizes)
+                total += size < 0 ? 0 : size;
+            if (bias.count() != outputs || total > outputs || !weights.isFloat || !bias.isFloat)
+                throw Error("a bias or split that does not match its convolution in " + name);
             const Node convCopy = *conv;
             std::int64_t offset = 0;
             for (std::size_t part = 0; part < sizes.size(); ++part) {

@@ -5,11 +5,12 @@
 // Promise:
 // - The models are read from `modelDirectory` when the layer is made; defaultModelDirectory() is
 //   the installed one beside the program, or the build tree's when the program runs from there.
-// - recognizeAnimals reports every cat or dog the detector finds (a box of at least 1 % of the
-//   picture, kept over any overlapping box of another class, its own class scoring at least 0.3),
-//   best first, each labelled catIdentifier and dogIdentifier with the box's two scores, the more
-//   confident first. A person or an object is never reported. It answers std::nullopt when the
-//   models could not be read or the picture is empty.
+// - recognizeAnimals reports every cat or dog the detector finds on the picture and its mirror
+//   image (scores averaged over both views; a box of at least 1 % of the picture, kept over any
+//   overlapping box that scores higher in another class, its best class cat or dog at 0.3 or
+//   more), best first, each labelled catIdentifier and dogIdentifier with the box's two scores,
+//   the more confident first. A person or an object is never reported. It answers std::nullopt
+//   when the models could not be read or the picture is empty.
 // - foregroundInstances runs GrabCut at a working size of 256 pixels: outside `around` is
 //   background, a band inside its edges (not where it meets the picture's edge) probably
 //   background, its centre foreground; without a box, the picture's middle is the seed. The

@@ -187,6 +187,8 @@ TEST_F(TinyGraph, BrokenModelsAreRefused)
 {
     json misnamed = nodes();
     misnamed[2]["input"][0] = "nowhere";
+    std::vector<Weight> huge = weights();
+    huge[4].shape = {std::int64_t(1) << 40, std::int64_t(1) << 40};   // a count that overflows
     const struct {
         const char* name;
         std::function<std::filesystem::path()> model;
@@ -194,6 +196,7 @@ TEST_F(TinyGraph, BrokenModelsAreRefused)
         {"no file", [&] { return folder.path().toStdString() + "/missing.json"; }},
         {"weights cut short", [&] { return write(nodes(), weights(), 2); }},
         {"an input that is no node", [&] { return write(misnamed, weights()); }},
+        {"a weight larger than any file", [&] { return write(nodes(), huge); }},
         {"not JSON", [&] {
              const std::filesystem::path path = write(nodes(), weights());
              std::ofstream(path) << "{\"modelTopology\": ";
