@@ -66,7 +66,8 @@ bool finite(const QRectF& box)
     return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) && std::isfinite(box.height());
 }
 
-// GrabCut's initial labels. From a detector's box: background outside it; inside, a band along
+// GrabCut's initial labels. From a detector's box: background outside it (but for a thin margin,
+// probably background); inside, a band along
 // each edge probably background (the box is loose around ears and tails, and holds floor there),
 // except along an edge that meets the picture's, where the animal runs out of the frame; the
 // rest probably foreground, with the centre certainly foreground. Without a box, the middle of the
@@ -99,8 +100,11 @@ cv::Mat seedMask(const std::optional<QRectF>& around, cv::Size size)
     const cv::Rect box(x0, y0, x1 - x0, y1 - y0);
 
     cv::Mat mask(size, CV_8U, cv::Scalar(cv::GC_BGD));
-    mask(box).setTo(cv::GC_PR_BGD);
-    const int bandX = std::max(1, box.width / 8), bandY = std::max(1, box.height / 8);
+    // A detector's box can clip a tail tip or an ear: a thin margin around it may still join.
+    const int marginX = box.width / 16, marginY = box.height / 16;
+    mask(cv::Rect(x0 - marginX, y0 - marginY, box.width + 2 * marginX, box.height + 2 * marginY) & cv::Rect(cv::Point(0, 0), size))
+        .setTo(cv::GC_PR_BGD);
+    const int bandX = std::max(1, box.width / 16), bandY = std::max(1, box.height / 16);
     const int ix0 = left ? x0 : x0 + bandX, ix1 = right ? x1 : x1 - bandX;
     const int iy0 = top ? y0 : y0 + bandY, iy1 = bottom ? y1 : y1 - bandY;
     if (ix1 > ix0 && iy1 > iy0)

@@ -64,6 +64,14 @@ TEST_F(RealPhotos, CatsAndDogsAreRecognisedAndCutOutAlike)
         // A close-up of a face that fills the frame and runs out of it on three sides.
         {"chelsea.jpg", Species::cat, {{170, 115}, {318, 135}, {262, 240}, {250, 40}, {100, 200}, {30, 280}},
          {{415, 150, 36, 140}}},
+        // A kitten lying on a floor, cut by the frame on the right and at the bottom.
+        {"cat-lying.jpg", Species::cat, {{200, 105}, {222, 130}, {175, 55}, {120, 150}, {25, 188}, {140, 195}},
+         {{0, 0, 130, 90}, {60, 207, 50, 18}}},
+        // A dog's face filling the frame.
+        {"dog-closeup.jpg", Species::dog, {{230, 200}, {235, 270}, {60, 250}, {440, 250}}, {}},
+        // A dog lying side-on on grass, tail to the left. (GrabCut loses the front legs stretched
+        // over the grass and the tail's tip; the body and head hold.)
+        {"dog-side.jpg", Species::dog, {{195, 50}, {130, 75}, {60, 95}, {80, 95}}, {{0, 0, 100, 40}, {0, 140, 60, 36}}},
     };
     for (const AnimalPhoto& p : photos) {
         SCOPED_TRACE(p.name);
