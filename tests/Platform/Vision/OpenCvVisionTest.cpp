@@ -2,6 +2,7 @@
 
 #include "Kit/Pet/PetCutout.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,13 @@ TEST(OpenCvVision, WithoutItsModelsRecognitionIsUnavailable)
     EXPECT_EQ(vision.recognizeAnimals(cat), std::nullopt);
     EXPECT_TRUE(vision.foregroundInstances(cat, std::nullopt));
     EXPECT_EQ(vision.foregroundInstances(QImage(), std::nullopt), std::nullopt);
+}
+
+TEST(OpenCvVision, FindsTheModelsOfTheBuildTreeByDefault)
+{
+    // This program is not installed, so the default is the build tree's copy.
+    EXPECT_EQ(QFileInfo(OpenCvVision::defaultModelDirectory()), QFileInfo(QStringLiteral(TESSIV_MODELS)));
+    EXPECT_TRUE(QFileInfo::exists(OpenCvVision::defaultModelDirectory() + QStringLiteral("/nanodet.json")));
 }
 
 TEST(OpenCvVision, OddPicturesGiveAMaskOfTheirOwnSizeOrNone)
