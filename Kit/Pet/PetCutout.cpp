@@ -31,8 +31,6 @@ std::optional<Species> speciesOf(const QString& identifier)
         return Species::cat;
     if (identifier == Platform::Vision::dogIdentifier)
         return Species::dog;
-    if (identifier == Platform::Vision::animalIdentifier)
-        return Species::unknown;
     return std::nullopt;
 }
 

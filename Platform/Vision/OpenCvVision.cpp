@@ -1,31 +1,31 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include "Platform/Vision/NanoDet.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 
 namespace Platform {
 
-struct OpenCvVision::Cascades {
-    std::mutex lock;   // a classifier keeps scratch state while it runs
-    std::vector<cv::CascadeClassifier> catFaces;
-};
-
 namespace {
 
-constexpr int detectionSide = 720;   // cat faces are looked for on a copy of this longest side
-constexpr int workingSide = 192;     // GrabCut's cost grows with the pixel count; edges come from the refinement
+constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up, all else 0.17 and below
+constexpr float candidateScore = 0.1f;   // boxes kept from each view before their scores are averaged
+constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
+// GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
+// the edges come from the refinement.
+constexpr int workingSide = 256;
 // Edges are refined and regions labelled at most at this side, then scaled to the picture with the
 // nearest label: finer than any pet picture is shown, at a quarter of the cost of a 2048-pixel photo.
 constexpr int guideSide = 1024;
-constexpr int subjectSide = 200;     // the main-subject test only needs a rough mask
-constexpr int grabCutIterations = 2;
+constexpr int grabCutIterations = 4;
+constexpr std::uint64_t grabCutSeed = 0x7e551f;   // GrabCut's colour models start from random samples
 
 // A view of a picture's bits, valid while `image` lives; the requests only read it.
 cv::Mat matOf(const QImage& image, int type)
@@ -61,48 +61,72 @@ QRectF normalisedBox(double left, double top, double right, double bottom, cv::S
     return QRectF(left, 1 - bottom, right - left, bottom - top);
 }
 
-// GrabCut needs some background outside its rectangle, so the seed never reaches the edges.
-cv::Rect seedRect(const std::optional<QRectF>& around, cv::Size size)
+bool finite(const QRectF& box)
 {
-    const int border = std::max(2, int(std::min(size.width, size.height) * 0.02));
-    double left = 0.1, top = 0.1, right = 0.9, bottom = 0.9;
-    if (around && around->isValid() && std::isfinite(around->x()) && std::isfinite(around->y())
-        && std::isfinite(around->width()) && std::isfinite(around->height())) {
-        const double marginX = around->width() * 0.08;
-        const double marginY = around->height() * 0.08;
-        left = around->x() - marginX;
-        right = around->x() + around->width() + marginX;
-        top = 1 - (around->y() + around->height()) - marginY;
-        bottom = 1 - around->y() + marginY;
-    }
-    const int x0 = std::clamp(int(left * size.width), border, size.width - border - 1);
-    const int x1 = std::clamp(int(std::ceil(right * size.width)), x0 + 1, size.width - border);
-    const int y0 = std::clamp(int(top * size.height), border, size.height - border - 1);
-    const int y1 = std::clamp(int(std::ceil(bottom * size.height)), y0 + 1, size.height - border);
-    return {x0, y0, x1 - x0, y1 - y0};
+    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) && std::isfinite(box.height());
 }
 
-// GrabCut's initial labels: a rectangle of probable foreground in probable background, inside a
-// thin frame of certain background. The subject may grow past the rectangle where its colours do.
-cv::Mat seedMask(const cv::Rect& rect, cv::Size size)
+// GrabCut's initial labels. From a detector's box: background outside it (but for a thin margin,
+// probably background); inside, a band along
+// each edge probably background (the box is loose around ears and tails, and holds floor there),
+// except along an edge that meets the picture's, where the animal runs out of the frame; the
+// rest probably foreground, with the centre certainly foreground. Without a box, the middle of the
+// picture is probably foreground and its rim certainly background.
+cv::Mat seedMask(const std::optional<QRectF>& around, cv::Size size)
 {
-    cv::Mat mask(size, CV_8U, cv::Scalar(cv::GC_PR_BGD));
-    mask(rect).setTo(cv::GC_PR_FGD);
-    const int frame = std::max(1, int(std::min(size.width, size.height) * 0.015));
-    mask.rowRange(0, frame).setTo(cv::GC_BGD);
-    mask.rowRange(size.height - frame, size.height).setTo(cv::GC_BGD);
-    mask.colRange(0, frame).setTo(cv::GC_BGD);
-    mask.colRange(size.width - frame, size.width).setTo(cv::GC_BGD);
+    if (!around || !finite(*around) || around->width() <= 0 || around->height() <= 0) {
+        cv::Mat mask(size, CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        const cv::Rect middle(size.width / 10, size.height / 10, size.width - size.width / 5, size.height - size.height / 5);
+        mask(middle).setTo(cv::GC_PR_FGD);
+        const int frame = std::max(1, int(std::min(size.width, size.height) * 0.015));
+        mask.rowRange(0, frame).setTo(cv::GC_BGD);
+        mask.rowRange(size.height - frame, size.height).setTo(cv::GC_BGD);
+        mask.colRange(0, frame).setTo(cv::GC_BGD);
+        mask.colRange(size.width - frame, size.width).setTo(cv::GC_BGD);
+        return mask;
+    }
+    int x0 = std::clamp(int(std::floor(around->x() * size.width)), 0, size.width - 1);
+    int x1 = std::clamp(int(std::ceil((around->x() + around->width()) * size.width)), x0 + 1, size.width);
+    int y0 = std::clamp(int(std::floor((1 - around->y() - around->height()) * size.height)), 0, size.height - 1);
+    int y1 = std::clamp(int(std::ceil((1 - around->y()) * size.height)), y0 + 1, size.height);
+    // A box that stops just short of the picture's edge holds an animal cut by the frame: the thin
+    // strip beyond it is more of the animal, never background to learn from.
+    const int edge = std::max(2, int(std::min(size.width, size.height) * 0.03));
+    const bool left = x0 < edge, right = x1 > size.width - edge, top = y0 < edge, bottom = y1 > size.height - edge;
+    x0 = left ? 0 : x0;
+    x1 = right ? size.width : x1;
+    y0 = top ? 0 : y0;
+    y1 = bottom ? size.height : y1;
+    const cv::Rect box(x0, y0, x1 - x0, y1 - y0);
+
+    cv::Mat mask(size, CV_8U, cv::Scalar(cv::GC_BGD));
+    // A detector's box can clip a tail tip or an ear: a thin margin around it may still join.
+    const int marginX = box.width / 16, marginY = box.height / 16;
+    mask(cv::Rect(x0 - marginX, y0 - marginY, box.width + 2 * marginX, box.height + 2 * marginY) & cv::Rect(cv::Point(0, 0), size))
+        .setTo(cv::GC_PR_BGD);
+    const int bandX = std::max(1, box.width / 16), bandY = std::max(1, box.height / 16);
+    const int ix0 = left ? x0 : x0 + bandX, ix1 = right ? x1 : x1 - bandX;
+    const int iy0 = top ? y0 : y0 + bandY, iy1 = bottom ? y1 : y1 - bandY;
+    if (ix1 > ix0 && iy1 > iy0)
+        mask(cv::Rect(ix0, iy0, ix1 - ix0, iy1 - iy0)).setTo(cv::GC_PR_FGD);
+    const cv::Point centre(x0 + box.width / 2, y0 + box.height / 2);
+    cv::ellipse(mask, centre, cv::Size(std::max(1, box.width / 6), std::max(1, box.height / 6)), 0, 0, 360, cv::Scalar(cv::GC_FGD), cv::FILLED);
+    if (cv::countNonZero(mask == cv::GC_BGD) + cv::countNonZero(mask == cv::GC_PR_BGD) == 0)
+        mask.row(0).setTo(cv::GC_PR_BGD);
     return mask;
 }
 
-// 255 where GrabCut settled on foreground, with specks opened away and small holes filled. With
-// `grow` off, nothing outside the rectangle can become foreground.
-cv::Mat grabForeground(const cv::Mat& rgb, const cv::Rect& rect, int iterations, bool grow)
+// 255 where GrabCut settled on foreground, with specks opened away and small holes filled.
+cv::Mat grabForeground(const cv::Mat& rgb, cv::Mat mask, int iterations)
 {
-    cv::Mat mask = grow ? seedMask(rect, rgb.size()) : cv::Mat();
     cv::Mat backgroundModel, foregroundModel;
-    cv::grabCut(rgb, mask, rect, backgroundModel, foregroundModel, iterations, grow ? cv::GC_INIT_WITH_MASK : cv::GC_INIT_WITH_RECT);
+    // The colour models start from k-means on random samples; a fixed seed (on this thread's
+    // generator) gives one photo one mask.
+    cv::RNG& generator = cv::theRNG();
+    const std::uint64_t saved = generator.state;
+    generator.state = grabCutSeed;
+    cv::grabCut(rgb, mask, cv::Rect(), backgroundModel, foregroundModel, iterations, cv::GC_INIT_WITH_MASK);
+    generator.state = saved;
     cv::Mat binary = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
     cv::morphologyEx(binary, binary, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
 
@@ -192,131 +216,57 @@ std::pair<cv::Mat, std::set<int>> labelInstances(const cv::Mat& binary)
     return {out, instances};
 }
 
-struct Face {
-    cv::Rect box;
-    int votes = 0;
-};
-
-// Widens a face to the animal around it. The cascades box the eyes and nose; a sitting cat is about
-// four of those wide and, ears included, four and a half tall.
-QRectF bodyFromFace(const cv::Rect& face, cv::Size size)
+// A normalised lower-left box of a detection in a picture of the given size.
+QRectF normalisedBox(const cv::Rect2f& box, cv::Size size)
 {
-    return normalisedBox(face.x - 1.5 * face.width, face.y - 0.6 * face.height, face.x + 2.5 * face.width,
-                         face.y + 4 * face.height, size);
-}
-
-// The main subject when it stands clearly apart: a compact region of a sensible size whose colours
-// the background barely shares. Its score is the colour distance between the two (0 to 1).
-std::optional<Vision::RecognizedObject> mainSubject(const cv::Mat& rgb)
-{
-    const cv::Mat small = resizedToFit(rgb, subjectSide);
-    if (small.cols < 16 || small.rows < 16)
-        return std::nullopt;
-    const cv::Rect rect = seedRect(std::nullopt, small.size());
-    const cv::Mat binary = grabForeground(small, rect, 3, false);
-
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
-    if (count < 2)
-        return std::nullopt;
-    int largest = 1;
-    for (int i = 2; i < count; ++i)
-        if (stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
-            largest = i;
-    const double area = stats.at<int>(largest, cv::CC_STAT_AREA);
-    const double coverage = area / rect.area();
-    if (coverage < 0.05 || coverage > 0.75 || area < 0.8 * cv::countNonZero(binary))
-        return std::nullopt;
-
-    const cv::Mat subject = labels == largest;
-    cv::Mat ring;   // the background a little away from the subject, where the mask edge cannot blur it
-    cv::dilate(subject, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
-    ring = ~ring;
-    cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_RGB2Lab);
-    const int channels[] = {0, 1, 2};
-    const int bins[] = {8, 8, 8};
-    const float range[] = {0, 256};
-    const float* ranges[] = {range, range, range};
-    cv::Mat inside, outside;
-    cv::calcHist(&lab, 1, channels, subject, inside, 3, bins, ranges);
-    cv::calcHist(&lab, 1, channels, ring, outside, 3, bins, ranges);
-    if (cv::sum(outside)[0] <= 0)
-        return std::nullopt;
-    const double distance = cv::compareHist(inside, outside, cv::HISTCMP_BHATTACHARYYA);
-    if (distance < 0.6)
-        return std::nullopt;
-
-    const int x = stats.at<int>(largest, cv::CC_STAT_LEFT), y = stats.at<int>(largest, cv::CC_STAT_TOP);
-    const int w = stats.at<int>(largest, cv::CC_STAT_WIDTH), h = stats.at<int>(largest, cv::CC_STAT_HEIGHT);
-    return Vision::RecognizedObject{normalisedBox(x, y, x + w, y + h, small.size()),
-                                    {{QString(Vision::animalIdentifier), std::min(1.0, distance)}}};
+    return normalisedBox(box.x, box.y, box.x + box.width, box.y + box.height, size);
 }
 
 }   // namespace
 
-OpenCvVision::OpenCvVision(const QString& cascadeDirectory)
-    : m_cascades(std::make_unique<Cascades>())
+OpenCvVision::OpenCvVision(const QString& modelDirectory)
 {
-    for (const char* name : {"haarcascade_frontalcatface_extended.xml", "haarcascade_frontalcatface.xml"}) {
-        const QString path = cascadeDirectory + QLatin1Char('/') + QLatin1String(name);
-        if (!QFileInfo(path).isFile())
-            continue;
-        cv::CascadeClassifier cascade;
-        try {
-            if (cascade.load(path.toStdString()))
-                m_cascades->catFaces.push_back(std::move(cascade));
-        } catch (const cv::Exception&) {
-            // An unreadable cascade leaves recognition unavailable, which the requests report.
-        }
+    try {
+        m_detector = std::make_unique<NanoDet>(std::filesystem::path(modelDirectory.toStdString()));
+    } catch (const std::exception&) {
+        // Recognition stays unavailable, which its requests report.
     }
 }
 
 OpenCvVision::~OpenCvVision() = default;
 
+QString OpenCvVision::defaultModelDirectory()
+{
+    // The program's own folder, also before (or without) an application object.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString installed = program + QStringLiteral("/../share/tessiv/models");
+    if (QFileInfo(installed + QStringLiteral("/nanodet.json")).isFile())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(TESSIV_MODELS_BUILD_DIR);
+}
+
 std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnimals(const QImage& picture) const
 {
-    if (picture.isNull() || m_cascades->catFaces.size() != 2)
+    if (picture.isNull() || !m_detector)
         return std::nullopt;
     try {
-        // Qt's own grey conversion goes through colour management and costs several times this.
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
         if (rgbImage.isNull())
             return std::nullopt;
-        const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
-        // Faces are looked for at one size, small photos enlarged: the cascades find more of the
-        // same face there, and the thresholds below hold for every photo alike.
-        cv::Mat grey;
-        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-        grey = rescaled(grey, double(detectionSide) / std::max(rgb.cols, rgb.rows));
-        // A cat's eyes and nose, which the cascades box, span at least a tenth of a photo taken of it;
-        // smaller finds are mostly fur-like clutter (brickwork, crowds), and skipping them halves the work.
-        const int shortSide = std::min(grey.cols, grey.rows);
-        const cv::Size minFace(std::max(24, shortSide / 10), std::max(24, shortSide / 10));
-        const cv::Size maxFace(std::max(minFace.width, shortSide / 2), std::max(minFace.height, shortSide / 2));
-
-        // The cascades in turn, the more tolerant first, until one finds a face.
-        std::vector<Face> faces;
-        {
-            const std::lock_guard guard(m_cascades->lock);
-            for (cv::CascadeClassifier& cascade : m_cascades->catFaces) {
-                std::vector<cv::Rect> boxes;
-                std::vector<int> votes;
-                cascade.detectMultiScale(grey, boxes, votes, 1.1, 2, 0, minFace, maxFace);
-                for (std::size_t i = 0; i < boxes.size(); ++i)
-                    faces.push_back({boxes[i], votes[i]});
-                if (!faces.empty())
-                    break;
-            }
-        }
-        std::stable_sort(faces.begin(), faces.end(), [](const Face& l, const Face& r) { return l.votes > r.votes; });
-
+        // The detector sees the photo at its input size anyway; both views come from this copy.
+        cv::Mat bgr;
+        cv::cvtColor(resizedToFit(matOf(rgbImage, CV_8UC3), NanoDet::inputSide), bgr, cv::COLOR_RGB2BGR);
+        const double pictureArea = double(bgr.cols) * bgr.rows;
         std::vector<RecognizedObject> found;
-        for (const Face& face : faces)
-            found.push_back({bodyFromFace(face.box, grey.size()), {{QString(catIdentifier), face.votes / (face.votes + 3.0)}}});
-        if (found.empty())
-            if (auto subject = mainSubject(rgb))
-                found.push_back(*std::move(subject));
+        for (const NanoDet::Detection& d : m_detector->detectBothWays(bgr, candidateScore)) {
+            const bool animal = d.bestClass == NanoDet::catClass || d.bestClass == NanoDet::dogClass;
+            if (!animal || d.score() < animalScore || d.box.area() < minBoxShare * pictureArea)
+                continue;
+            std::vector<Label> labels{{QString(catIdentifier), d.scores[NanoDet::catClass]},
+                                      {QString(dogIdentifier), d.scores[NanoDet::dogClass]}};
+            std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.confidence > b.confidence; });
+            found.push_back({normalisedBox(d.box, bgr.size()), std::move(labels)});
+        }
         return found;
     } catch (const std::exception&) {   // OpenCV's own errors and failed allocations
         return std::nullopt;
@@ -336,7 +286,7 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
         // The seed needs a frame of background around it; a thinner copy (a long strip) has no room.
         if (work.cols < 8 || work.rows < 8)
             return std::nullopt;
-        const cv::Mat binary = refinedUpscale(grabForeground(work, seedRect(around, work.size()), grabCutIterations, true), work, guide);
+        const cv::Mat binary = refinedUpscale(grabForeground(work, seedMask(around, work.size()), grabCutIterations), work, guide);
         const auto [guideLabels, instances] = labelInstances(binary);
         cv::Mat labels = guideLabels;
         if (labels.size() != rgb.size())

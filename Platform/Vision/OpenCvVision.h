@@ -1,24 +1,26 @@
 #pragma once
 
-// Vision on OpenCV: haar cascades for cat faces and GrabCut for foreground masks, with no trained
-// weights beyond the cascades of Debian's opencv-data.
+// Vision on OpenCV: the NanoDet detector of the shipped models for cats and dogs, GrabCut for
+// foreground masks.
 // Promise:
-// - recognizeAnimals finds cats by their faces (the two frontal cat-face cascades, tried in turn on a
-//   copy of 720 pixels), each reported as one object labelled catIdentifier whose box is the face
-//   widened to an estimate of the whole animal. Dogs are never told apart: when no cat is found, a
-//   main subject that stands clearly apart from its background is reported as one object labelled
-//   animalIdentifier, boxed by that subject; when nothing stands out the list is empty. A cat whose
-//   face the cascades miss (turned away, small in the frame) is reported as such a subject. It answers
-//   std::nullopt when the cascades cannot be read from `cascadeDirectory` or the picture is empty.
-// - foregroundInstances runs GrabCut at a working size of 192 pixels, seeded from `around` or, without
-//   it, from the picture's centre, and lets the subject grow past the seed where its colours do; the
+// - The models are read from `modelDirectory` when the layer is made; defaultModelDirectory() is
+//   the installed one beside the program, or the build tree's when the program runs from there.
+// - recognizeAnimals reports every cat or dog the detector finds on the picture and its mirror
+//   image (scores averaged over both views; a box of at least 1 % of the picture, kept over any
+//   overlapping box that scores higher in another class, its best class cat or dog at 0.3 or
+//   more), best first, each labelled catIdentifier and dogIdentifier with the box's two scores,
+//   the more confident first. A person or an object is never reported. It answers std::nullopt
+//   when the models could not be read or the picture is empty.
+// - foregroundInstances runs GrabCut at a working size of 256 pixels: outside `around` is
+//   background, a band inside its edges (not where it meets the picture's edge) probably
+//   background, its centre foreground; without a box, the picture's middle is the seed. The
 //   mask is scaled back up with its edge refined against the picture (at up to 1024 pixels, then to
 //   the picture's size), and each connected region becomes one instance, the largest labelled 1 (at
 //   most 255; specks under 1 % of the largest are dropped). It answers one observation, possibly
 //   without instances, or std::nullopt when the picture is under 8 pixels a side at the working size
-//   (a strip more than 24 times as long as it is wide) or segmentation fails.
-// - Requests never modify the picture; concurrent calls are safe (cascade runs are serialised). A
-//   2048-pixel photo takes both requests in under a second on one core.
+//   (a strip more than 32 times as long as it is wide) or segmentation fails.
+// - Both requests give the same answer for the same picture every time. Requests never modify the
+//   picture; concurrent calls are safe (detector runs are serialised).
 
 #include "Platform/Vision/Vision.h"
 
@@ -28,18 +30,21 @@
 
 namespace Platform {
 
+class NanoDet;
+
 class OpenCvVision final : public Vision {
 public:
-    explicit OpenCvVision(const QString& cascadeDirectory = QStringLiteral("/usr/share/opencv4/haarcascades"));
+    explicit OpenCvVision(const QString& modelDirectory = defaultModelDirectory());
     ~OpenCvVision() override;
+
+    [[nodiscard]] static QString defaultModelDirectory();
 
     [[nodiscard]] std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage& picture) const override;
     [[nodiscard]] std::optional<std::vector<InstanceObservation>>
     foregroundInstances(const QImage& picture, const std::optional<QRectF>& around) const override;
 
 private:
-    struct Cascades;   // keeps OpenCV out of this header
-    std::unique_ptr<Cascades> m_cascades;
+    std::unique_ptr<NanoDet> m_detector;   // none when the models could not be read
 };
 
 }   // namespace Platform

@@ -39,8 +39,6 @@ public:
 
     static constexpr QLatin1String catIdentifier{"Cat"};
     static constexpr QLatin1String dogIdentifier{"Dog"};
-    // An animal (or other main subject) whose kind is not known.
-    static constexpr QLatin1String animalIdentifier{"Animal"};
 
     Vision() = default;
     Vision(const Vision&) = delete;

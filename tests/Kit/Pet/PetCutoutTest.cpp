@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectAnimal, testing::Values(
     AnimalCase{"ZeroConfidence", std::vector<Object>{{boxA, {{"Cat", 0.0}}}}, std::nullopt},
     AnimalCase{"NothingFound", std::vector<Object>{}, std::nullopt},
     AnimalCase{"RequestFailed", std::nullopt, std::nullopt},
-    AnimalCase{"UnknownKind", std::vector<Object>{{boxB, {{"Animal", 0.8}}}}, PetCutout::Animal{Species::unknown, boxB}}),
+    AnimalCase{"AnAnimalOfNoKnownKind", std::vector<Object>{{boxB, {{"Animal", 0.8}}}}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- make ----

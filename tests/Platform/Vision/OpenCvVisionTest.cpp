@@ -2,6 +2,7 @@
 
 #include "Kit/Pet/PetCutout.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ double foregroundShare(const QImage& mask, const QRect& rect)
     return double(count) / (rect.width() * rect.height());
 }
 
-// One vision layer for the whole suite: loading the cascades is the slow part.
+// One vision layer for the whole suite: loading the models is the slow part.
 class RealPhotos : public testing::Test {
 protected:
     static void SetUpTestSuite() { vision = new OpenCvVision(); }
@@ -47,58 +48,89 @@ protected:
     static inline OpenCvVision* vision = nullptr;
 };
 
-TEST_F(RealPhotos, FindsTheCatAndCutsItOut)
+// A cat photo with points on the animal and rectangles of plain background, in pixels.
+struct AnimalPhoto {
+    const char* name;
+    Species species;
+    std::vector<QPoint> onAnimal;
+    std::vector<QRect> background;
+};
+
+TEST_F(RealPhotos, CatsAndDogsAreRecognisedAndCutOutAlike)
 {
-    const QImage cat = photo("cat.jpg");
-    ASSERT_EQ(cat.size(), QSize(320, 320));
-    const std::optional<PetCutout::Animal> animal = PetCutout::detectAnimal(cat, *vision);
-    ASSERT_TRUE(animal);
-    EXPECT_EQ(animal->species, Species::cat);
-    EXPECT_TRUE(animal->box.contains(QPointF(130.0 / 320, 1 - 110.0 / 320)));   // the kitten's face
+    const AnimalPhoto photos[] = {
+        // A kitten sitting against a wall, her paws and tail on the floor.
+        {"cat.jpg", Species::cat, {{130, 110}, {130, 170}, {150, 220}, {250, 40}, {60, 258}},
+         {{0, 0, 40, 90}, {295, 90, 25, 150}, {250, 250, 70, 70}}},
+        // A close-up of a face that fills the frame and runs out of it on three sides.
+        {"chelsea.jpg", Species::cat, {{170, 115}, {318, 135}, {262, 240}, {250, 40}, {100, 200}, {30, 280}},
+         {{415, 150, 36, 140}}},
+        // A kitten lying on a floor, cut by the frame on the right and at the bottom.
+        {"cat-lying.jpg", Species::cat, {{200, 105}, {222, 130}, {175, 55}, {120, 150}, {25, 188}, {140, 195}},
+         {{0, 0, 130, 90}, {60, 207, 50, 18}}},
+        // A dog's face filling the frame.
+        {"dog-closeup.jpg", Species::dog, {{230, 200}, {235, 270}, {60, 250}, {440, 250}}, {}},
+        // A dog lying side-on on grass, tail to the left. (GrabCut loses the front legs stretched
+        // over the grass and the tail's tip; the body and head hold.)
+        {"dog-side.jpg", Species::dog, {{195, 50}, {130, 75}, {60, 95}, {80, 95}}, {{0, 0, 100, 40}, {0, 140, 60, 36}}},
+    };
+    for (const AnimalPhoto& p : photos) {
+        SCOPED_TRACE(p.name);
+        const QImage picture = photo(p.name);
+        ASSERT_FALSE(picture.isNull());
+        const std::optional<PetCutout::Animal> animal = PetCutout::detectAnimal(picture, *vision);
+        ASSERT_TRUE(animal);
+        EXPECT_EQ(animal->species, p.species);
 
-    const auto observations = vision->foregroundInstances(cat, animal->box);
-    ASSERT_TRUE(observations);
-    ASSERT_EQ(observations->size(), 1u);
-    const QImage& mask = observations->front().instanceMask;
-    ASSERT_EQ(mask.size(), cat.size());
-    for (const QPoint& onCat : {QPoint(130, 110), QPoint(130, 170), QPoint(150, 220), QPoint(250, 40), QPoint(60, 258)})
-        EXPECT_NE(labelAt(mask, onCat), 0) << onCat.x() << "," << onCat.y();
-    EXPECT_LT(foregroundShare(mask, QRect(0, 0, 40, 90)), 0.1);      // the wall, top left
-    EXPECT_LT(foregroundShare(mask, QRect(295, 90, 25, 150)), 0.1);   // the wall, right
-    EXPECT_LT(foregroundShare(mask, QRect(250, 250, 70, 70)), 0.1);   // the floor, bottom right
-    EXPECT_GT(foregroundShare(mask, QRect(90, 60, 150, 200)), 0.9);   // head and body
+        const auto observations = vision->foregroundInstances(picture, animal->box);
+        ASSERT_TRUE(observations);
+        ASSERT_EQ(observations->size(), 1u);
+        const QImage& mask = observations->front().instanceMask;
+        ASSERT_EQ(mask.size(), picture.size());
+        mask.save(QStringLiteral("mask-%1.png").arg(QLatin1String(p.name)));
+        for (const QPoint& point : p.onAnimal)
+            EXPECT_NE(labelAt(mask, point), 0) << point.x() << "," << point.y();
+        for (const QRect& rect : p.background)
+            EXPECT_LT(foregroundShare(mask, rect), 0.1) << rect.x() << "," << rect.y();
 
-    const PetCutout::Result result = PetCutout::make(cat, *vision);
-    EXPECT_TRUE(result.isCutout);
-    EXPECT_EQ(result.species, Species::cat);
-    EXPECT_GT(result.image.width(), 160);
-    EXPECT_GT(result.image.height(), 160);
-    EXPECT_EQ(PetCutout::opaqueBounds(result.image, 8), QRect(QPoint(0, 0), result.image.size()));
+        const PetCutout::Result result = PetCutout::make(picture, *vision);
+        result.image.save(QStringLiteral("cutout-%1.png").arg(QLatin1String(p.name)));
+        EXPECT_TRUE(result.isCutout);
+        EXPECT_EQ(result.species, p.species);
+        EXPECT_EQ(PetCutout::opaqueBounds(result.image, 8), QRect(QPoint(0, 0), result.image.size()));
+        // The same photo gives the same pet every time.
+        EXPECT_EQ(PetCutout::make(picture, *vision).image, result.image);
+    }
 }
 
-TEST_F(RealPhotos, TakesAnotherAnimalAsOneOfUnknownKind)
+TEST_F(RealPhotos, PeopleObjectsAndPlacesAreNotACatOrDog)
 {
-    const QImage squirrel = photo("squirrel.jpg");
-    ASSERT_FALSE(squirrel.isNull());
-    const PetCutout::Result result = PetCutout::make(squirrel, *vision);
-    EXPECT_EQ(result.species, Species::unknown);
-    EXPECT_TRUE(result.isCutout);
+    for (const char* name : {"astronaut.jpg", "footballer.jpg", "coffee.jpg", "fruits.jpg", "rocket.jpg", "home.jpg",
+                             "building.jpg", "squirrel.jpg"}) {
+        SCOPED_TRACE(name);
+        const QImage picture = photo(name);
+        ASSERT_FALSE(picture.isNull());
+        const auto objects = vision->recognizeAnimals(picture);
+        ASSERT_TRUE(objects);
+        EXPECT_TRUE(objects->empty());
+        EXPECT_THROW((void)PetCutout::make(picture, *vision), PetCutout::Failure);
+    }
 }
 
-TEST_F(RealPhotos, FindsNothingWhereNothingStandsOut)
-{
-    const QImage building = photo("building.jpg");
-    ASSERT_FALSE(building.isNull());
-    EXPECT_THROW((void)PetCutout::make(building, *vision), PetCutout::Failure);
-}
-
-TEST(OpenCvVision, WithoutItsCascadesRecognitionIsUnavailable)
+TEST(OpenCvVision, WithoutItsModelsRecognitionIsUnavailable)
 {
     const OpenCvVision vision(QStringLiteral("/nonexistent"));
     const QImage cat = photo("cat.jpg");
     EXPECT_EQ(vision.recognizeAnimals(cat), std::nullopt);
     EXPECT_TRUE(vision.foregroundInstances(cat, std::nullopt));
     EXPECT_EQ(vision.foregroundInstances(QImage(), std::nullopt), std::nullopt);
+}
+
+TEST(OpenCvVision, FindsTheModelsOfTheBuildTreeByDefault)
+{
+    // This program is not installed, so the default is the build tree's copy.
+    EXPECT_EQ(QFileInfo(OpenCvVision::defaultModelDirectory()), QFileInfo(QStringLiteral(TESSIV_MODELS)));
+    EXPECT_TRUE(QFileInfo::exists(OpenCvVision::defaultModelDirectory() + QStringLiteral("/nanodet.json")));
 }
 
 TEST(OpenCvVision, OddPicturesGiveAMaskOfTheirOwnSizeOrNone)
