@@ -86,20 +86,20 @@ QCoro::Task<> Account::refreshProfile()
     if (!m_session)
         co_return;
     QPointer self(this);
-    QCoro::Task<Profile> call = m_backend.profile();
-    std::optional<Profile> profile;
-    std::exception_ptr failure;
-    try {
-        profile = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (profile)
-        apply(*profile);
-    else if (CloudError::from(failure).kind() == CloudError::Case::notSignedIn)
+    QCoro::Task<Attempt<void>> loading = loadProfile();
+    const Attempt<void> loaded = co_await std::move(loading);
+    if (self && loaded.failure && CloudError::from(loaded.failure).kind() == CloudError::Case::notSignedIn)
         sessionRefused();
+}
+
+QCoro::Task<Attempt<void>> Account::loadProfile()
+{
+    QPointer self(this);
+    QCoro::Task<Attempt<Profile>> loading = attempt(m_backend.profile());
+    const Attempt<Profile> profile = co_await std::move(loading);
+    if (self && profile.value)
+        apply(*profile.value);
+    co_return Attempt<void>{profile.failure};
 }
 
 QCoro::Task<> Account::sendCode(QString to)
@@ -112,17 +112,12 @@ QCoro::Task<> Account::sendCode(QString to)
     setError(std::nullopt);
     setWorking(true);
     QPointer self(this);
-    QCoro::Task<> call = m_backend.sendCode(email);
-    std::exception_ptr failure;
-    try {
-        co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Attempt<void>> sending = attempt(m_backend.sendCode(email));
+    const Attempt<void> sent = co_await std::move(sending);
     if (!self)
         co_return;
-    if (failure) {
-        failed(failure);
+    if (sent.failure) {
+        failed(sent.failure);
         co_return;
     }
     setState(State::codeSent(email));
@@ -157,39 +152,27 @@ QCoro::Task<> Account::verify(QString code)
     setError(std::nullopt);
     setWorking(true);
     QPointer self(this);
-    QCoro::Task<CloudSession> verifying = m_backend.verify(m_state.email, digits);
-    std::optional<CloudSession> session;
-    std::exception_ptr failure;
-    try {
-        session = co_await std::move(verifying);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Attempt<CloudSession>> verifying = attempt(m_backend.verify(m_state.email, digits));
+    const Attempt<CloudSession> session = co_await std::move(verifying);
     if (!self)
         co_return;
-    if (!session) {
-        failed(failure);
+    if (!session.value) {
+        failed(session.failure);
         co_return;
     }
 
-    const CloudSession stored = *session;
+    const CloudSession stored = *session.value;
     m_profileLoaded = false;
     setSession(stored);
     setUsername(cachedUsername(stored.userID));
 
-    QCoro::Task<Profile> loading = m_backend.profile();
-    std::optional<Profile> profile;
-    try {
-        profile = co_await std::move(loading);
-    } catch (...) {
-    }
+    QCoro::Task<Attempt<void>> loading = loadProfile();
+    const Attempt<void> loaded = co_await std::move(loading);
     if (!self)
         co_return;
     // Without the profile the account is signed in for now and the heartbeat loads it later,
     // unless the session ended (or another began) while it was loading.
-    if (profile)
-        apply(*profile);
-    else if (m_session == stored)
+    if (loaded.failure && m_session == stored)
         setState(State::signedIn());
     setWorking(false);
 }
@@ -206,21 +189,15 @@ QCoro::Task<bool> Account::claim(QString username)
     setError(std::nullopt);
     setWorking(true);
     QPointer self(this);
-    QCoro::Task<Profile> claiming = m_backend.claimUsername(name);
-    std::optional<Profile> profile;
-    std::exception_ptr failure;
-    try {
-        profile = co_await std::move(claiming);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Attempt<Profile>> claiming = attempt(m_backend.claimUsername(name));
+    const Attempt<Profile> profile = co_await std::move(claiming);
     if (!self)
-        co_return profile.has_value();
-    if (!profile) {
-        failed(failure);
+        co_return profile.value.has_value();
+    if (!profile.value) {
+        failed(profile.failure);
         co_return false;
     }
-    apply(*profile);
+    apply(*profile.value);
     setWorking(false);
     co_return true;
 }
@@ -228,12 +205,9 @@ QCoro::Task<bool> Account::claim(QString username)
 QCoro::Task<> Account::signOut()
 {
     QPointer self(this);
-    QCoro::Task<> signingOut = m_backend.signOut();
-    try {
-        co_await std::move(signingOut);
-    } catch (...) {
-        // The backend promises it never fails; signing out here goes ahead regardless.
-    }
+    // The backend promises it never fails; signing out here goes ahead regardless.
+    QCoro::Task<Attempt<void>> signingOut = attempt(m_backend.signOut());
+    co_await std::move(signingOut);
     if (self)
         clear();
 }
@@ -244,17 +218,12 @@ QCoro::Task<bool> Account::deleteAccount()
     setError(std::nullopt);
     setWorking(true);
     QPointer self(this);
-    QCoro::Task<> deleting = m_backend.deleteAccount();
-    std::exception_ptr failure;
-    try {
-        co_await std::move(deleting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Attempt<void>> deleting = attempt(m_backend.deleteAccount());
+    const Attempt<void> deleted = co_await std::move(deleting);
     if (!self)
-        co_return !failure;
-    if (failure) {
-        failed(failure);
+        co_return !deleted.failure;
+    if (deleted.failure) {
+        failed(deleted.failure);
         co_return false;
     }
     setWorking(false);

@@ -9,6 +9,7 @@
 // Every assignment of a published field is announced, also of an equal value; observers that want
 // changes only filter them themselves.
 
+#include "Kit/Cloud/Attempt.h"
 #include "Kit/Cloud/CloudSession.h"
 #include "Kit/Cloud/Profile.h"
 #include "Kit/TaskHandle.h"
@@ -114,6 +115,8 @@ private:
     void setUsernameRemoved(bool removed);
     void setWorking(bool working);
 
+    // Awaits the profile and applies it; the failure when none came.
+    QCoro::Task<Attempt<void>> loadProfile();
     void apply(const Profile& profile);
     void clear();
     [[nodiscard]] std::optional<QString> cachedUsername(const Uuid& user) const;

@@ -1,5 +1,6 @@
 #include "Kit/Cloud/XPReporter.h"
 
+#include "Kit/Cloud/Attempt.h"
 #include "Kit/Cloud/CloudBackend.h"
 #include "Kit/Cloud/CloudError.h"
 #include "Kit/Observable.h"
@@ -143,27 +144,21 @@ void XPReporter::report(Date now, bool petted)
 QCoro::Task<> XPReporter::send(Report report)
 {
     QPointer self(this);
-    QCoro::Task<std::vector<PettingResult>> call = m_backend.reportPetting(report.petIDs, report.seconds);
-    std::optional<std::vector<PettingResult>> results;
-    std::exception_ptr failure;
-    try {
-        results = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Attempt<std::vector<PettingResult>>> sending
+        = attempt(m_backend.reportPetting(report.petIDs, report.seconds));
+    const Attempt<std::vector<PettingResult>> reply = co_await std::move(sending);
     if (self)
-        settle(report, results, failure);
+        settle(report, reply);
 }
 
-void XPReporter::settle(const Report& report, const std::optional<std::vector<PettingResult>>& results,
-                        std::exception_ptr failure)
+void XPReporter::settle(const Report& report, const Attempt<std::vector<PettingResult>>& reply)
 {
     // A report made before the last switch-off belongs to the time before it: its estimate left
     // with the reset, and nothing of it may come back into what is counted now.
     const bool current = report.enabling == m_enabling;
     if (current)
         m_guessedInFlight = std::max(0.0, m_guessedInFlight - report.guessed);
-    if (results) {
+    if (const auto& results = reply.value) {
         m_guessing = report.seconds < telling
             || std::any_of(results->begin(), results->end(), [](const PettingResult& r) { return r.xpGained != 0; });
         if (m_shown < report.sequence) {
@@ -176,7 +171,7 @@ void XPReporter::settle(const Report& report, const std::optional<std::vector<Pe
                     return;
             }
         }
-    } else if (CloudError::from(failure).kind() == CloudError::Case::tooSoon) {
+    } else if (CloudError::from(reply.failure).kind() == CloudError::Case::tooSoon) {
         if (current) {
             m_pettedSeconds += static_cast<double>(report.seconds);
             m_guessed += report.guessed;

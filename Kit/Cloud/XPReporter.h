@@ -7,6 +7,7 @@
 // 3 seconds not counted as petting have built up between two reports. Used on the main thread
 // only; reports may overlap, and only a reply newer than the last one applied is handed on.
 
+#include "Kit/Cloud/Attempt.h"
 #include "Kit/Cloud/PettingResult.h"
 #include "Kit/Date.h"
 #include "Kit/TaskHandle.h"
@@ -17,7 +18,6 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -81,8 +81,7 @@ private:
     void estimate(double step);
     void report(Date now, bool petted);
     QCoro::Task<> send(Report report);
-    void settle(const Report& report, const std::optional<std::vector<PettingResult>>& results,
-                std::exception_ptr failure);
+    void settle(const Report& report, const Attempt<std::vector<PettingResult>>& reply);
     void reset();
     // The streak so far, as far as it is still unbroken.
     [[nodiscard]] double streakSoFar() const;
