@@ -1,4 +1,4 @@
-#include "LoopbackService.h"
+#include "Tools/LocalService/LoopbackService.h"
 
 #include "Kit/Cloud/Level.h"
 
@@ -242,8 +242,12 @@ Reply LoopbackService::answer(const Request& request)
         it->second.pop_front();
         return reply;
     }
-    if (m_stateful)
-        return stateful(request);
+    if (m_stateful) {
+        Reply reply = stateful(request);
+        if (request.method != "GET" && onChanged)
+            onChanged();
+        return reply;
+    }
     return Reply::json(404, Ordered{{"message", "no script"}});
 }
 
@@ -636,4 +640,76 @@ Reply LoopbackService::functions(const Request& request, const QString& route)
     std::erase_if(m_objects, [&](const auto& pair) { return pair.first.section(u'/', 0, 0) == *user; });
     m_profiles.erase(*user);
     return Reply::json(200, Ordered{{"deleted", true}});
+}
+
+nlohmann::json LoopbackService::data() const
+{
+    Json sessions = Json::object();
+    for (const auto& [token, session] : m_sessions)
+        sessions[token.toStdString()] = {{"user", session.userID.toStdString()}, {"expires_at", session.expiresAt}};
+    Json objects = Json::object();
+    for (const auto& [path, bytes] : m_objects)
+        objects[path.toStdString()] = bytes.toBase64().toStdString();
+    const auto map = [](const std::map<QString, QString>& from) {
+        Json out = Json::object();
+        for (const auto& [key, value] : from)
+            out[key.toStdString()] = value.toStdString();
+        return out;
+    };
+    const auto pairs = [](const std::set<std::pair<QString, QString>>& from) {
+        Json out = Json::array();
+        for (const auto& [a, b] : from)
+            out.push_back({a.toStdString(), b.toStdString()});
+        return out;
+    };
+    Json profiles = Json::object();
+    for (const auto& [id, row] : m_profiles)
+        profiles[id.toStdString()] = row;
+    return Json{{"users", map(m_users)}, {"sessions", sessions}, {"refresh_tokens", map(m_refreshTokens)},
+                {"profiles", profiles}, {"pets", m_pets}, {"objects", objects},
+                {"requests", pairs(m_requestsSent)}, {"friendships", pairs(m_friendships)}, {"sequence", m_sequence}};
+}
+
+void LoopbackService::setData(const nlohmann::json& data)
+{
+    const auto map = [](const Json& from) {
+        std::map<QString, QString> out;
+        for (const auto& [key, value] : from.items())
+            out[QString::fromStdString(key)] = QString::fromStdString(value.get<std::string>());
+        return out;
+    };
+    const auto pairs = [](const Json& from) {
+        std::set<std::pair<QString, QString>> out;
+        for (const Json& pair : from)
+            out.insert({QString::fromStdString(pair.at(0).get<std::string>()), QString::fromStdString(pair.at(1).get<std::string>())});
+        return out;
+    };
+    try {
+        m_users = map(data.at("users"));
+        m_refreshTokens = map(data.at("refresh_tokens"));
+        m_sessions.clear();
+        for (const auto& [token, session] : data.at("sessions").items())
+            m_sessions[QString::fromStdString(token)] = {QString::fromStdString(session.at("user").get<std::string>()),
+                                                         session.at("expires_at").get<std::int64_t>()};
+        m_profiles.clear();
+        for (const auto& [id, row] : data.at("profiles").items())
+            m_profiles[QString::fromStdString(id)] = row;
+        m_pets = data.at("pets").get<std::vector<Json>>();
+        m_objects.clear();
+        for (const auto& [path, bytes] : data.at("objects").items())
+            m_objects[QString::fromStdString(path)] = QByteArray::fromBase64(QByteArray::fromStdString(bytes.get<std::string>()));
+        m_requestsSent = pairs(data.at("requests"));
+        m_friendships = pairs(data.at("friendships"));
+        m_sequence = data.at("sequence").get<std::int64_t>();
+    } catch (const Json::exception&) {
+        m_users.clear();
+        m_refreshTokens.clear();
+        m_sessions.clear();
+        m_profiles.clear();
+        m_pets.clear();
+        m_objects.clear();
+        m_requestsSent.clear();
+        m_friendships.clear();
+        m_sequence = 0;
+    }
 }

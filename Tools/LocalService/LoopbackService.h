@@ -72,6 +72,8 @@ public:
     void setSessionLifetime(std::int64_t seconds) { m_lifetime = seconds; }
     // Called with each sign-in code when it is made.
     std::function<void(const QString& email, const QString& code)> onCode;
+    // Called after each request that may have changed the stateful service's data.
+    std::function<void()> onChanged;
 
     [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
     // The recorded requests whose path starts with prefix.
@@ -79,6 +81,9 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     [[nodiscard]] std::optional<QString> code(const QString& email) const;
+    // The stateful service's data as JSON, and back; data that does not read leaves it empty.
+    [[nodiscard]] nlohmann::json data() const;
+    void setData(const nlohmann::json& data);
     // Puts a picture into storage directly (a friend's, a leaderboard avatar).
     void putObject(const QString& path, const QByteArray& bytes) { m_objects[path] = bytes; }
 

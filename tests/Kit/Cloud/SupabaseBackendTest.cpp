@@ -1,6 +1,6 @@
 #include "Kit/Cloud/SupabaseBackend.h"
 
-#include "tests/Kit/Cloud/LoopbackService.h"
+#include "Tools/LocalService/LoopbackService.h"
 #include "tests/Kit/Cloud/Started.h"
 
 #include <gtest/gtest.h>
