@@ -359,6 +359,9 @@ QCoro::Task<QByteArray> HostedClient::rest(RestRequest request)
         url.setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
     }
     HeaderList headers = std::move(request.headers);
+    // The database's default schema, named as the service's own clients name it.
+    const bool reads = request.method == "GET" || request.method == "HEAD";
+    headers.append(std::pair<QByteArray, QByteArray>(reads ? "Accept-Profile" : "Content-Profile", "public"));
     if (request.body)
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     headers = co_await authorized(std::move(headers));

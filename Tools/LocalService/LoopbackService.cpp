@@ -321,7 +321,8 @@ Reply LoopbackService::auth(const Request& request, const QString& route)
             m_profiles[m_users[email]] = Json{{"id", m_users[email].toStdString()}, {"username", nullptr},
                                               {"pet_slots", 1}, {"username_removed", false}};
         }
-        const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+        const QString code = m_fixedCode.isEmpty() ? QString::number(QRandomGenerator::global()->bounded(100000, 1000000))
+                                                    : m_fixedCode;
         m_codes[email] = code;
         if (onCode)
             onCode(email, code);

@@ -68,6 +68,8 @@ public:
 
     void script(QByteArray method, QByteArray path, Reply reply);
     void setStateful(bool stateful) { m_stateful = stateful; }
+    // Every sign-in code is this one instead of a random one (for tests).
+    void setFixedCode(QString code) { m_fixedCode = std::move(code); }
     // Seconds that a new session's access token lasts.
     void setSessionLifetime(std::int64_t seconds) { m_lifetime = seconds; }
     // Called with each sign-in code when it is made.
@@ -112,6 +114,7 @@ private:
     QTcpServer* m_server;
     bool m_stateful = false;
     std::int64_t m_lifetime = 3600;
+    QString m_fixedCode;
     std::vector<Request> m_requests;
     std::map<std::pair<QByteArray, QByteArray>, std::deque<Reply>> m_scripts;
 
