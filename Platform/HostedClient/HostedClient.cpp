@@ -197,10 +197,9 @@ void HostedClient::scheduleRefresh()
     m_refreshTimer->start(std::chrono::seconds(std::min<std::int64_t>(due, 24 * 3600)));
 }
 
-QCoro::Task<HostedClient::Reply> HostedClient::send(Service service, QByteArray method, QUrl url, HeaderList headers,
+QCoro::Task<HostedClient::Reply> HostedClient::send(QByteArray method, QUrl url, HeaderList headers,
                                                     std::optional<QByteArray> body)
 {
-    Q_UNUSED(service);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -228,7 +227,7 @@ QCoro::Task<HostedClient::Reply> HostedClient::send(Service service, QByteArray 
 QCoro::Task<QByteArray> HostedClient::call(Service service, QByteArray method, QUrl url, HeaderList headers,
                                            std::optional<QByteArray> body)
 {
-    const Reply reply = co_await send(service, std::move(method), std::move(url), std::move(headers), std::move(body));
+    const Reply reply = co_await send(std::move(method), std::move(url), std::move(headers), std::move(body));
     if (reply.status < 200 || reply.status > 299)
         throwFailure(static_cast<int>(service), reply.status, reply.headers, reply.body);
     co_return reply.body;
@@ -289,7 +288,7 @@ QCoro::Task<> HostedClient::runRefresh()
     url.setQuery(QStringLiteral("grant_type=refresh_token"));
     const HeaderList headers{{"Authorization", "Bearer " + m_key.toUtf8()}, {"Content-Type", "application/json"}};
     const QByteArray body = jsonBytes(Json{{"refresh_token", used}});
-    const Reply reply = co_await send(Service::auth, "POST", url, headers, body);
+    const Reply reply = co_await send("POST", url, headers, body);
     const bool current = m_session && m_session->refreshToken == used;
     if (reply.status >= 400 && reply.status < 500 && current) {
         // The service refused the refresh token: the session is over.

@@ -110,8 +110,7 @@ private:
         QByteArray body;
     };
 
-    QCoro::Task<Reply> send(Service service, QByteArray method, QUrl url, HeaderList headers,
-                            std::optional<QByteArray> body);
+    QCoro::Task<Reply> send(QByteArray method, QUrl url, HeaderList headers, std::optional<QByteArray> body);
     // Sends and throws the service's failure kind for any failing status.
     QCoro::Task<QByteArray> call(Service service, QByteArray method, QUrl url, HeaderList headers,
                                  std::optional<QByteArray> body);

@@ -140,6 +140,13 @@ Reply LoopbackService::Reply::json(int status, const nlohmann::ordered_json& bod
     return Reply{status, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
 }
 
+Reply LoopbackService::Reply::held()
+{
+    Reply reply;
+    reply.hold = true;
+    return reply;
+}
+
 Reply LoopbackService::Reply::dropped()
 {
     Reply reply;
@@ -220,6 +227,8 @@ void LoopbackService::readFrom(QTcpSocket* socket)
     m_requests.push_back(request);
 
     const Reply reply = answer(request);
+    if (reply.hold)
+        return;
     if (reply.drop) {
         // A reply cut off after its status line. (A connection closed before any byte of the reply
         // is sent again once by Qt's HTTP layer, which takes it for a stale kept-alive connection.)

@@ -51,9 +51,11 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool drop = false;   // close the connection in the middle of the reply
+        bool hold = false;   // never answer; the connection stays open
 
         [[nodiscard]] static Reply json(int status, const nlohmann::ordered_json& body);
         [[nodiscard]] static Reply dropped();
+        [[nodiscard]] static Reply held();
     };
 
     // key: the publishable key that requests must carry.

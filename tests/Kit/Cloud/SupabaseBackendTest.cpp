@@ -3,6 +3,8 @@
 #include "Tools/LocalService/LoopbackService.h"
 #include "tests/Kit/Cloud/Started.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +54,9 @@ class SupabaseBackendTest : public testing::Test {
 protected:
     std::unique_ptr<SupabaseBackend> makeBackend(Platform::SessionStore& store)
     {
-        return std::make_unique<SupabaseBackend>(CloudConfig{service.url(), service.key()}, store);
+        Platform::HostedClient::Options options;
+        options.now = [this] { return QDateTime::currentSecsSinceEpoch() + clockAhead; };
+        return std::make_unique<SupabaseBackend>(CloudConfig{service.url(), service.key()}, store, options);
     }
 
     // Signs in through the service's own e-mail code.
@@ -70,6 +74,7 @@ protected:
     }
 
     LoopbackService service;
+    std::int64_t clockAhead = 0;   // seconds the backend's clock runs ahead of the service's
     mutable Platform::MemorySessionStore store;
     std::unique_ptr<SupabaseBackend> backend = makeBackend(store);
 };
@@ -85,7 +90,11 @@ TEST_F(SupabaseBackendTest, SendsNothingWithoutASession)
 
 TEST_F(SupabaseBackendTest, SignsInWithAnEmailCodeAndKeepsTheSession)
 {
+    int ended = 0;
+    backend->setOnSessionEnded([&] { ++ended; });
     const CloudSession session = signIn(*backend);
+    QCoreApplication::processEvents();   // the initial-session event
+    EXPECT_EQ(ended, 0);
     EXPECT_EQ(backend->savedSession(), session);
     EXPECT_EQ(session.email, QStringLiteral("mia@example.com"));
 
@@ -420,9 +429,9 @@ TEST_F(SupabaseBackendTest, SigningOutWorksWithoutTheServiceAndEndsTheSessionOnc
 
 TEST_F(SupabaseBackendTest, RefreshesOnceForCallsThatNeedItTogether)
 {
-    service.setSessionLifetime(30);   // inside the refresh margin: the next use refreshes
     signIn(*backend);
-    service.setSessionLifetime(3600);
+    clockAhead = 3600;   // the token has expired for the backend
+    service.setSessionLifetime(7200);
     int ended = 0;
     backend->setOnSessionEnded([&] { ++ended; });
     service.clearRequests();
@@ -441,8 +450,8 @@ TEST_F(SupabaseBackendTest, RefreshesOnceForCallsThatNeedItTogether)
 
 TEST_F(SupabaseBackendTest, ARefusedRefreshEndsTheSession)
 {
-    service.setSessionLifetime(30);
     signIn(*backend);
+    clockAhead = 3600;
     int ended = 0;
     backend->setOnSessionEnded([&] { ++ended; });
     service.script("POST", "/auth/v1/token",
@@ -487,6 +496,30 @@ TEST_F(SupabaseBackendTest, PercentEncodesEachPathSegment)
     EXPECT_EQ(value(backend->downloadPicture("a/pic name#1?%.png")), QByteArray("png"));
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].query, "");
+}
+
+TEST_F(SupabaseBackendTest, FollowsOnlySameOriginRedirectsAndGivesUpOnAStalledTransfer)
+{
+    LoopbackService elsewhere;
+    Reply local{307, {{"Location", service.url().toEncoded() + "/rest/v1/rpc/moved"}}, {}, false};
+    service.script("POST", "/rest/v1/rpc/friends", local);
+    service.script("POST", "/rest/v1/rpc/moved", Reply::json(200, Ordered::array()));
+    EXPECT_EQ(value(backend->friends()), std::vector<FriendEntry>{});
+
+    // "localhost" is another origin than "127.0.0.1", though the same machine.
+    QUrl away = elsewhere.url();
+    away.setHost("localhost");
+    Reply foreign{307, {{"Location", away.toEncoded() + "/rest/v1/rpc/friends"}}, {}, false};
+    service.script("POST", "/rest/v1/rpc/friends", foreign);
+    EXPECT_EQ(failure(backend->friends()), CloudError(CloudError::Case::offline));
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    Platform::MemorySessionStore quickStore;
+    Platform::HostedClient::Options quick;
+    quick.transferTimeout = std::chrono::milliseconds(200);
+    SupabaseBackend impatient(CloudConfig{service.url(), service.key()}, quickStore, quick);
+    service.script("POST", "/rest/v1/rpc/friends", Reply::held());
+    EXPECT_EQ(failure(impatient.friends()), CloudError(CloudError::Case::offline));
 }
 
 class SupabaseUnsafePaths : public SupabaseBackendTest, public testing::WithParamInterface<const char*> {};
