@@ -201,11 +201,20 @@ std::optional<QString> LoopbackService::code(const QString& email) const
 
 void LoopbackService::readFrom(QTcpSocket* socket)
 {
+    // Pictures are small; anything far larger is refused rather than held in memory.
+    constexpr qsizetype largest = 64 * 1024 * 1024;
+    const auto refuse = [socket] {
+        socket->write("HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    };
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     socket->setProperty("buffer", buffer);
     const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0)
+    if (end < 0) {
+        if (buffer.size() > 64 * 1024)
+            refuse();
         return;
+    }
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     Request request;
     const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
@@ -220,6 +229,10 @@ void LoopbackService::readFrom(QTcpSocket* socket)
             request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
     const qsizetype length = request.header("content-length").toLongLong();
+    if (length < 0 || length > largest) {
+        refuse();
+        return;
+    }
     if (buffer.size() < end + 4 + length)
         return;
     request.body = buffer.mid(end + 4, length);
