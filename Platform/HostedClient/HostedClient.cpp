@@ -1,0 +1,414 @@
+#include "Platform/HostedClient/HostedClient.h"
+
+#include "Platform/HostedClient/ClientFailure.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<std::string> textMember(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string httpText(int status)
+{
+    return "HTTP " + std::to_string(status);
+}
+
+Json parsed(const QByteArray& body)
+{
+    return Json::parse(body.begin(), body.end(), nullptr, false);
+}
+
+// The service's failure kind for a reply with a failing status.
+[[noreturn]] void throwFailure(int service, int status, const HeaderList& headers, const QByteArray& body)
+{
+    enum { auth, rest, storage, functions };
+    const Json json = parsed(body);
+    const std::string bytes = body.toStdString();
+    switch (service) {
+    case auth:
+        if (json.is_object()) {
+            const std::optional<std::string> code = textMember(json, "error_code") ? textMember(json, "error_code")
+                                                                                    : textMember(json, "error");
+            std::optional<std::string> message = textMember(json, "msg");
+            for (const char* key : {"message", "error_description", "error"})
+                if (!message)
+                    message = textMember(json, key);
+            if (code || message)
+                throw ClientError::Auth(code, message.value_or(httpText(status)));
+        }
+        throw ClientError::Http(status, bytes);
+    case rest:
+        if (json.is_object())
+            if (const std::optional<std::string> message = textMember(json, "message"))
+                throw ClientError::Database(textMember(json, "code"), *message, textMember(json, "details"),
+                                            textMember(json, "hint"));
+        throw ClientError::Http(status, bytes);
+    case storage:
+        if (json.is_object())
+            if (const std::optional<std::string> message = textMember(json, "message"))
+                throw ClientError::Storage(status, *message, textMember(json, "error"));
+        throw ClientError::Http(status, bytes);
+    default:
+        for (const auto& [name, value] : headers)
+            if (name.compare("x-relay-error", Qt::CaseInsensitive) == 0 && value.trimmed() == "true")
+                throw ClientError::Function::relayError();
+        throw ClientError::Function::httpError(status, bytes);
+    }
+}
+
+std::optional<HostedSession> sessionFrom(const Json& reply, std::int64_t now)
+{
+    if (!reply.is_object())
+        return std::nullopt;
+    const auto access = textMember(reply, "access_token");
+    const auto refresh = textMember(reply, "refresh_token");
+    const auto user = reply.find("user");
+    if (!access || !refresh || user == reply.end() || !user->is_object())
+        return std::nullopt;
+    const auto id = textMember(*user, "id");
+    if (!id)
+        return std::nullopt;
+    HostedSession session{*access, *refresh, 0, *id, textMember(*user, "email")};
+    if (const auto at = reply.find("expires_at"); at != reply.end() && at->is_number_integer())
+        session.expiresAt = at->get<std::int64_t>();
+    else if (const auto in = reply.find("expires_in"); in != reply.end() && in->is_number_integer())
+        session.expiresAt = now + in->get<std::int64_t>();
+    else
+        return std::nullopt;
+    return session;
+}
+
+QByteArray jsonBytes(const Json& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+// Each segment percent-encoded, so that no character of a path can change what the address means.
+QByteArray encodedPath(const QString& path)
+{
+    QByteArrayList segments;
+    for (const QString& segment : path.split(u'/'))
+        segments.append(QUrl::toPercentEncoding(segment));
+    return segments.join('/');
+}
+
+}   // namespace
+
+std::string HostedSession::toJson() const
+{
+    Json json{{"access_token", accessToken}, {"refresh_token", refreshToken}, {"expires_at", expiresAt},
+              {"user", {{"id", userID}}}};
+    if (email)
+        json["user"]["email"] = *email;
+    return json.dump();
+}
+
+std::optional<HostedSession> HostedSession::fromJson(const std::string& text)
+{
+    return sessionFrom(Json::parse(text, nullptr, false), 0);
+}
+
+HostedClient::HostedClient(QUrl url, QString key, SessionStore& store, QString storageKey, Options options,
+                           QObject* parent)
+    : QObject(parent)
+    , m_url(std::move(url))
+    , m_key(std::move(key))
+    , m_store(store)
+    , m_storageKey(std::move(storageKey))
+    , m_options(std::move(options))
+    , m_network(new QNetworkAccessManager(this))
+    , m_refreshTimer(new QTimer(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_network->setTransferTimeout(static_cast<int>(m_options.transferTimeout.count()));
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        // Failures reach the next call that needs the session; a refused refresh has ended it already.
+        [](HostedClient* client) -> QCoro::Task<> {
+            try {
+                co_await client->refresh();
+            } catch (...) {
+            }
+        }(this);
+    });
+    if (const std::optional<std::string> stored = m_store.read(m_storageKey))
+        m_session = HostedSession::fromJson(*stored);
+    scheduleRefresh();
+    QTimer::singleShot(0, this, [this] { Q_EMIT authEvent(AuthEvent::initialSession); });
+}
+
+HostedClient::~HostedClient()
+{
+    // Calls still waiting end now, as transport failures, while this object is whole.
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+        reply->abort();
+}
+
+std::int64_t HostedClient::now() const
+{
+    return m_options.now ? m_options.now() : QDateTime::currentSecsSinceEpoch();
+}
+
+QUrl HostedClient::endpoint(const QString& path) const
+{
+    QByteArray base = m_url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (base.endsWith('/'))
+        base.chop(1);
+    return QUrl::fromEncoded(base + '/' + path.toUtf8(), QUrl::StrictMode);
+}
+
+void HostedClient::keep(std::optional<HostedSession> session)
+{
+    m_session = std::move(session);
+    if (m_session)
+        m_store.write(m_storageKey, m_session->toJson());
+    else
+        m_store.remove(m_storageKey);
+    scheduleRefresh();
+}
+
+void HostedClient::scheduleRefresh()
+{
+    m_refreshTimer->stop();
+    if (!m_session)
+        return;
+    const std::int64_t due = std::max<std::int64_t>(0, m_session->expiresAt - m_options.refreshMargin - now());
+    m_refreshTimer->start(std::chrono::seconds(std::min<std::int64_t>(due, 24 * 3600)));
+}
+
+QCoro::Task<HostedClient::Reply> HostedClient::send(QByteArray method, QUrl url, HeaderList headers,
+                                                    std::optional<QByteArray> body)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("apikey", m_key.toUtf8());
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = body ? m_network->sendCustomRequest(request, method, *body)
+                                         : m_network->sendCustomRequest(request, method);
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (!reply)
+        throw ClientError::Transport(QNetworkReply::OperationCanceledError, "request cancelled");
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Network and proxy failures (Qt's codes below 200) also cut off a reply that had begun.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+        throw ClientError::Transport(error, reply->errorString().toStdString());
+    Reply result{status.toInt(), {}, reply->readAll()};
+    for (const auto& pair : reply->rawHeaderPairs())
+        result.headers.append(pair);
+    co_return result;
+}
+
+QCoro::Task<QByteArray> HostedClient::call(Service service, QByteArray method, QUrl url, HeaderList headers,
+                                           std::optional<QByteArray> body)
+{
+    const Reply reply = co_await send(std::move(method), std::move(url), std::move(headers), std::move(body));
+    if (reply.status < 200 || reply.status > 299)
+        throwFailure(static_cast<int>(service), reply.status, reply.headers, reply.body);
+    co_return reply.body;
+}
+
+QCoro::Task<HeaderList> HostedClient::authorized(HeaderList headers)
+{
+    QByteArray token = m_key.toUtf8();
+    if (m_session) {
+        const HostedSession session = co_await validSession();
+        token = QByteArray::fromStdString(session.accessToken);
+    }
+    headers.prepend({"Authorization", "Bearer " + token});
+    co_return headers;
+}
+
+QCoro::Task<HostedSession> HostedClient::validSession()
+{
+    if (!m_session)
+        throw ClientError::Auth::noSession();
+    if (m_session->expiresAt - m_options.refreshMargin <= now())
+        co_await refresh();
+    if (!m_session)
+        throw ClientError::Auth::noSession();
+    // QCoro moves from what co_return names, so it gets a copy, never the member.
+    HostedSession session = *m_session;
+    co_return session;
+}
+
+QCoro::Task<> HostedClient::refresh()
+{
+    if (m_refreshing) {
+        co_await qCoro(this, &HostedClient::refreshEnded);
+        if (m_refreshError)
+            std::rethrow_exception(m_refreshError);
+        co_return;
+    }
+    m_refreshing = true;
+    m_refreshError = nullptr;
+    try {
+        co_await runRefresh();
+    } catch (...) {
+        m_refreshError = std::current_exception();
+    }
+    m_refreshing = false;
+    const std::exception_ptr error = m_refreshError;
+    Q_EMIT refreshEnded();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<> HostedClient::runRefresh()
+{
+    if (!m_session)
+        throw ClientError::Auth::noSession();
+    const std::string used = m_session->refreshToken;
+    QUrl url = endpoint(QStringLiteral("auth/v1/token"));
+    url.setQuery(QStringLiteral("grant_type=refresh_token"));
+    const HeaderList headers{{"Authorization", "Bearer " + m_key.toUtf8()}, {"Content-Type", "application/json"}};
+    const QByteArray body = jsonBytes(Json{{"refresh_token", used}});
+    const Reply reply = co_await send("POST", url, headers, body);
+    const bool current = m_session && m_session->refreshToken == used;
+    if (reply.status >= 400 && reply.status < 500 && current) {
+        // The service refused the refresh token: the session is over.
+        keep(std::nullopt);
+        Q_EMIT authEvent(AuthEvent::signedOut);
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throwFailure(static_cast<int>(Service::auth), reply.status, reply.headers, reply.body);
+    const std::optional<HostedSession> session = sessionFrom(parsed(reply.body), now());
+    if (!session)
+        throw ClientError::Http(reply.status, "no session in the refresh reply");
+    if (current) {
+        keep(session);
+        Q_EMIT authEvent(AuthEvent::tokenRefreshed);
+    }
+}
+
+QCoro::Task<> HostedClient::signInWithOtp(QString email)
+{
+    const HeaderList headers{{"Authorization", "Bearer " + m_key.toUtf8()}, {"Content-Type", "application/json"}};
+    const QByteArray body = jsonBytes(Json{{"email", email.toStdString()}, {"create_user", true}});
+    const QUrl url = endpoint(QStringLiteral("auth/v1/otp"));
+    co_await call(Service::auth, "POST", url, headers, body);
+}
+
+QCoro::Task<std::optional<HostedSession>> HostedClient::verifyOtp(QString email, QString token)
+{
+    const HeaderList headers{{"Authorization", "Bearer " + m_key.toUtf8()}, {"Content-Type", "application/json"}};
+    const QByteArray body =
+        jsonBytes(Json{{"email", email.toStdString()}, {"token", token.toStdString()}, {"type", "email"}});
+    const QUrl url = endpoint(QStringLiteral("auth/v1/verify"));
+    const QByteArray reply = co_await call(Service::auth, "POST", url, headers, body);
+    const Json json = Json::parse(reply.begin(), reply.end());
+    std::optional<HostedSession> session = sessionFrom(json, now());
+    if (session) {
+        keep(session);
+        Q_EMIT authEvent(AuthEvent::signedIn);
+    }
+    co_return session;
+}
+
+QCoro::Task<> HostedClient::signOut()
+{
+    if (!m_session)
+        co_return;
+    const std::string token = m_session->accessToken;
+    // The session ends here before the service hears of it: a sign-out without a network still signs out.
+    keep(std::nullopt);
+    Q_EMIT authEvent(AuthEvent::signedOut);
+    QUrl url = endpoint(QStringLiteral("auth/v1/logout"));
+    url.setQuery(QStringLiteral("scope=local"));
+    const HeaderList headers{{"Authorization", "Bearer " + QByteArray::fromStdString(token)}};
+    try {
+        const QByteArray empty;
+        co_await call(Service::auth, "POST", url, headers, empty);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<QByteArray> HostedClient::rest(RestRequest request)
+{
+    QUrl url = endpoint(QStringLiteral("rest/v1/") + request.path);
+    if (!request.query.isEmpty()) {
+        QByteArrayList items;
+        for (const auto& [name, value] : request.query)
+            items.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value, ",."));
+        url.setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
+    }
+    HeaderList headers = std::move(request.headers);
+    // The database's default schema, named as the service's own clients name it.
+    const bool reads = request.method == "GET" || request.method == "HEAD";
+    headers.append(std::pair<QByteArray, QByteArray>(reads ? "Accept-Profile" : "Content-Profile", "public"));
+    if (request.body)
+        headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    headers = co_await authorized(std::move(headers));
+    co_return co_await call(Service::rest, request.method, url, std::move(headers), std::move(request.body));
+}
+
+QCoro::Task<> HostedClient::upload(QString bucket, QString path, QByteArray data, QString contentType,
+                                   QString cacheControl, bool upsert)
+{
+    const QUrl url = endpoint("storage/v1/object/" + QString::fromUtf8(encodedPath(bucket + u'/' + path)));
+    HeaderList headers{{"cache-control", "max-age=" + cacheControl.toUtf8()},
+                       {"content-type", contentType.toUtf8()},
+                       {"x-upsert", upsert ? "true" : "false"}};
+    headers = co_await authorized(std::move(headers));
+    co_await call(Service::storage, "POST", url, std::move(headers), std::move(data));
+}
+
+QCoro::Task<> HostedClient::remove(QString bucket, QStringList paths)
+{
+    const QUrl url = endpoint("storage/v1/object/" + QString::fromUtf8(encodedPath(bucket)));
+    Json prefixes = Json::array();
+    for (const QString& path : paths)
+        prefixes.push_back(path.toStdString());
+    const QByteArray body = jsonBytes(Json{{"prefixes", prefixes}});
+    const HeaderList json{{"Content-Type", "application/json"}};
+    HeaderList headers = co_await authorized(json);
+    co_await call(Service::storage, "DELETE", url, std::move(headers), body);
+}
+
+QCoro::Task<QByteArray> HostedClient::download(QString bucket, QString path)
+{
+    const QUrl url = endpoint("storage/v1/object/" + QString::fromUtf8(encodedPath(bucket + u'/' + path)));
+    HeaderList headers = co_await authorized(HeaderList());
+    const std::optional<QByteArray> noBody;
+    co_return co_await call(Service::storage, "GET", url, std::move(headers), noBody);
+}
+
+QCoro::Task<QByteArray> HostedClient::invoke(QString function, QByteArray method, HeaderList headers)
+{
+    const QUrl url = endpoint("functions/v1/" + QString::fromUtf8(QUrl::toPercentEncoding(function)));
+    HeaderList sent = co_await authorized(HeaderList());
+    // The caller's headers win over the defaults, as a later header of the same name would.
+    for (const auto& header : headers) {
+        sent.removeIf([&](const auto& h) { return h.first.compare(header.first, Qt::CaseInsensitive) == 0; });
+        sent.append(header);
+    }
+    const std::optional<QByteArray> noBody;
+    co_return co_await call(Service::functions, std::move(method), url, std::move(sent), noBody);
+}
+
+}   // namespace Platform

@@ -1,0 +1,137 @@
+#pragma once
+
+// Our client of the hosted service's public HTTP interface: e-mail code sign-in with a kept
+// session (auth at /auth/v1), the REST interface with its remote functions (/rest/v1), object
+// storage (/storage/v1) and server functions (/functions/v1).
+// Promise: every request carries the publishable key and, once signed in, the session's access
+// token; nothing is cached, only same-origin redirects are followed, a transfer that stalls for
+// transferTimeout fails, and nothing is retried. Failures are thrown as the ClientFailure kinds
+// (transport failures as Transport). The session is read from the store once, at construction,
+// and written to it on every change; a store that cannot keep it leaves it in memory for the run.
+// An access token that expires within refreshMargin is refreshed before use, and also ahead of
+// time by a timer; only one refresh runs at a time, and every caller that needs one awaits it.
+// A refresh that the service refuses ends the session (signedOut). Used on one thread only.
+
+#include "Platform/HostedClient/SessionStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QNetworkAccessManager;
+class QTimer;
+
+namespace Platform {
+
+struct HostedSession {
+    std::string accessToken;
+    std::string refreshToken;
+    std::int64_t expiresAt = 0;   // seconds since 1970, UTC
+    std::string userID;
+    std::optional<std::string> email;
+
+    [[nodiscard]] std::string toJson() const;
+    // None for anything that is not a whole session.
+    [[nodiscard]] static std::optional<HostedSession> fromJson(const std::string& text);
+};
+
+enum class AuthEvent { initialSession, signedIn, signedOut, tokenRefreshed, userDeleted };
+
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// One request of the REST interface. Query values are in the interface's own syntax
+// ("eq.<value>", "created_at.asc.nullslast").
+struct RestRequest {
+    QByteArray method = "GET";
+    QString path;   // below /rest/v1/: "pets", "rpc/friends"
+    QList<std::pair<QString, QString>> query;
+    HeaderList headers;
+    std::optional<QByteArray> body;   // JSON
+};
+
+class HostedClient : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::chrono::milliseconds transferTimeout{30000};
+        std::int64_t refreshMargin = 60;   // seconds
+        // Seconds since 1970; the system clock unless a test sets it.
+        std::function<std::int64_t()> now;
+    };
+
+    // storageKey: the name of the store's item ("sb-<project>-auth-token").
+    HostedClient(QUrl url, QString key, SessionStore& store, QString storageKey, Options options,
+                 QObject* parent = nullptr);
+    ~HostedClient() override;
+
+    // The session held now; no request, no refresh.
+    [[nodiscard]] const std::optional<HostedSession>& session() const { return m_session; }
+
+    QCoro::Task<> signInWithOtp(QString email);
+    // The session the service gave, also kept from now on; none when the reply held only a user.
+    QCoro::Task<std::optional<HostedSession>> verifyOtp(QString email, QString token);
+    // Local scope: the session ends here only. The stored session is deleted whatever the service says.
+    QCoro::Task<> signOut();
+    // The session, refreshed first when its token expires soon; Auth::noSession() without one.
+    QCoro::Task<HostedSession> validSession();
+
+    // The reply's body of a successful request.
+    QCoro::Task<QByteArray> rest(RestRequest request);
+    QCoro::Task<> upload(QString bucket, QString path, QByteArray data, QString contentType, QString cacheControl,
+                         bool upsert);
+    QCoro::Task<> remove(QString bucket, QStringList paths);
+    QCoro::Task<QByteArray> download(QString bucket, QString path);
+    QCoro::Task<QByteArray> invoke(QString function, QByteArray method, HeaderList headers);
+
+Q_SIGNALS:
+    // The first, initialSession, comes one event-loop turn after construction.
+    void authEvent(Platform::AuthEvent event);
+    void refreshEnded();
+
+private:
+    enum class Service { auth, rest, storage, functions };
+    struct Reply {
+        int status = 0;
+        HeaderList headers;
+        QByteArray body;
+    };
+
+    QCoro::Task<Reply> send(QByteArray method, QUrl url, HeaderList headers, std::optional<QByteArray> body);
+    // Sends and throws the service's failure kind for any failing status.
+    QCoro::Task<QByteArray> call(Service service, QByteArray method, QUrl url, HeaderList headers,
+                                 std::optional<QByteArray> body);
+    QCoro::Task<HeaderList> authorized(HeaderList headers);
+    QCoro::Task<> refresh();
+    QCoro::Task<> runRefresh();
+    void keep(std::optional<HostedSession> session);
+    void scheduleRefresh();
+    [[nodiscard]] QUrl endpoint(const QString& path) const;
+    [[nodiscard]] std::int64_t now() const;
+
+    QUrl m_url;
+    QString m_key;
+    SessionStore& m_store;
+    QString m_storageKey;
+    Options m_options;
+    QNetworkAccessManager* m_network;
+    QTimer* m_refreshTimer;
+    std::optional<HostedSession> m_session;
+    bool m_refreshing = false;
+    std::exception_ptr m_refreshError;
+};
+
+}   // namespace Platform
