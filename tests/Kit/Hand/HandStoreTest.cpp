@@ -208,6 +208,7 @@ TEST(HandStoreTest, AddWithoutAProfileStoresNoPainterAndNoProfileFile)
     Library lib;
     HandStore store(lib.path, lib.clock);
     EXPECT_TRUE(store.hands().empty());   // the folder does not exist yet
+    EXPECT_FALSE(store.repainting());
     const Hand hand = store.add(picture(), " Left ", std::nullopt);
     EXPECT_EQ(hand, (Hand{hand.id, " Left ", Date{5000}, std::nullopt}));
     EXPECT_EQ(slurp(store.folder(hand.id) / "hand.json").find("painter"), std::string::npos);
@@ -316,6 +317,7 @@ TEST(HandStoreRepaint, RepaintsOnlyOlderPicturesThatHaveAProfileOnceKeepingNameA
         EXPECT_EQ(store.hand(repainted.id), expected);
         EXPECT_EQ(store.image(repainted.id)->size(), QSize(width, 512));
     }
+    EXPECT_TRUE(store.image(old.id)->save(QStringLiteral(TESSIV_BUILD_DIR "/repainted-hand.png")));
     for (const Hand& untouched : {current, newer, noProfile, badProfile}) {
         EXPECT_EQ(onDisk(lib.path, untouched.id), untouched);
         EXPECT_EQ(storedHeight(lib.path, untouched.id), picture().height());
