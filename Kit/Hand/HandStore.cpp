@@ -248,8 +248,13 @@ void HandStore::notePainted()
 {
     if (!m_repaint)
         return;
-    for (const Uuid& id : m_repaint->takePainted())
+    const std::vector<Uuid> painted = m_repaint->takePainted();
+    for (const Uuid& id : painted)
         notePainter(m_files, id);
+    // The list shows the new version and picture at once, so that a rename, which writes the
+    // listed record, does not put the old version back.
+    if (!painted.empty())
+        reload();
 }
 
 void HandStore::finishRepainting()

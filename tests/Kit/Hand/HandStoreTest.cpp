@@ -18,9 +18,17 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace LibraryFixture;
+
+void PrintTo(const Hand& h, std::ostream* os)
+{
+    *os << h.id.upperString() << " \"" << h.name.toStdString() << "\" created " << h.created.seconds << " painter "
+        << (h.painter ? std::to_string(*h.painter) : "none");
+}
 
 namespace {
 
@@ -345,19 +353,25 @@ TEST(HandStoreRepaint, OneTaskAtATimeAndEachHandIsTriedOnceByAStore)
     EXPECT_EQ(store.hand(old.id)->painter, 4);
 }
 
-TEST(HandStoreRepaint, ARenameMadeWhileTheTaskIsAboutToWriteSurvives)
+TEST(HandStoreRepaint, ARenameMadeDuringTheRepaintKeepsBothTheNameAndTheNewVersion)
 {
     Library lib;
-    const Hand old = place(lib.path, "old", 1, 2, profileText(measured()));
-    Gate gate(old.id);
+    const std::string good = profileText(measured());
+    const Hand first = place(lib.path, "first", 1, 2, good);
+    const Hand second = place(lib.path, "second", 2, 2, good);
+    Gate gate(second.id);
     HandStore store(lib.path, lib.clock, gate.hooks());
-    ASSERT_TRUE(gate.waitHeld());   // painted, record read; nothing written yet
-    store.rename(old.id, "Renamed");
+    ASSERT_TRUE(gate.waitHeld());   // the second is painted and its record read; nothing of it written yet
+    store.rename(second.id, "Second");
+    QCoreApplication::processEvents();   // the first's new version reaches the record and the list
+    store.rename(first.id, "First");
     gate.release();
     ASSERT_TRUE(settle(store));
-    EXPECT_EQ(onDisk(lib.path, old.id), (Hand{old.id, "Renamed", old.created, 5}));
-    EXPECT_EQ(store.hand(old.id), (Hand{old.id, "Renamed", old.created, 5}));
-    EXPECT_EQ(storedHeight(lib.path, old.id), 512);
+    for (const Hand& renamed : {Hand{first.id, "First", first.created, 5}, Hand{second.id, "Second", second.created, 5}}) {
+        EXPECT_EQ(onDisk(lib.path, renamed.id), renamed);
+        EXPECT_EQ(store.hand(renamed.id), renamed);
+        EXPECT_EQ(storedHeight(lib.path, renamed.id), 512);
+    }
 }
 
 TEST(HandStoreRepaint, AStoreDroppedMidRepaintLeavesEveryFileWhole)
