@@ -233,14 +233,15 @@ void HandStore::runRepaint(LibraryFolder<Hand> files, std::vector<Stale> stale, 
 
 void HandStore::notePainter(const LibraryFolder<Hand>& files, const Uuid& id)
 {
-    std::optional<Hand> record = files.read(id);
-    if (!record)
-        return;
-    record->painter = HandPainter::version;
+    // A failure leaves the picture new but the version old: the next store over the folder paints
+    // it again.
     try {
+        std::optional<Hand> record = files.read(id);
+        if (!record)
+            return;
+        record->painter = HandPainter::version;
         files.write(*record);
     } catch (...) {
-        // The picture is new but the version old: the next store over the folder paints it again.
     }
 }
 
