@@ -26,8 +26,6 @@ constexpr int paintedHeight = 512;
 // Repainting is housekeeping: it yields the processor to everything the user is waiting for.
 constexpr int repaintNice = 10;
 
-const QString firstName = QStringLiteral("My hand");
-
 }   // namespace
 
 // What a repaint thread shares with its store. The store clears `store` in its destructor under
@@ -172,6 +170,7 @@ HandChoice HandStore::resolve(const HandChoice& choice) const
 
 QString HandStore::nextName() const
 {
+    const QString firstName = QStringLiteral("My hand");
     std::set<QString> taken;
     for (const Hand& h : m_hands)
         taken.insert(h.name);
