@@ -147,6 +147,14 @@ struct Library {
     fs::path path = root(dir) / "hands";
 };
 
+// Two hands an older painter drew, both with a profile; the repaint is held at the second.
+struct TwoOldHands : Library {
+    std::string good = profileText(measured());
+    Hand first = place(path, "first", 1, 2, good);
+    Hand second = place(path, "second", 2, 2, good);
+    Gate gate{second.id};
+};
+
 }   // namespace
 
 struct HandRecordCase {
@@ -355,19 +363,15 @@ TEST(HandStoreRepaint, OneTaskAtATimeAndEachHandIsTriedOnceByAStore)
 
 TEST(HandStoreRepaint, ARenameMadeDuringTheRepaintKeepsBothTheNameAndTheNewVersion)
 {
-    Library lib;
-    const std::string good = profileText(measured());
-    const Hand first = place(lib.path, "first", 1, 2, good);
-    const Hand second = place(lib.path, "second", 2, 2, good);
-    Gate gate(second.id);
-    HandStore store(lib.path, lib.clock, gate.hooks());
-    ASSERT_TRUE(gate.waitHeld());   // the second is painted and its record read; nothing of it written yet
-    store.rename(second.id, "Second");
+    TwoOldHands lib;
+    HandStore store(lib.path, lib.clock, lib.gate.hooks());
+    ASSERT_TRUE(lib.gate.waitHeld());   // the second is painted and its record read; nothing of it written yet
+    store.rename(lib.second.id, "Second");
     QCoreApplication::processEvents();   // the first's new version reaches the record and the list
-    store.rename(first.id, "First");
-    gate.release();
+    store.rename(lib.first.id, "First");
+    lib.gate.release();
     ASSERT_TRUE(settle(store));
-    for (const Hand& renamed : {Hand{first.id, "First", first.created, 5}, Hand{second.id, "Second", second.created, 5}}) {
+    for (const Hand& renamed : {Hand{lib.first.id, "First", lib.first.created, 5}, Hand{lib.second.id, "Second", lib.second.created, 5}}) {
         EXPECT_EQ(onDisk(lib.path, renamed.id), renamed);
         EXPECT_EQ(store.hand(renamed.id), renamed);
         EXPECT_EQ(storedHeight(lib.path, renamed.id), 512);
@@ -376,20 +380,16 @@ TEST(HandStoreRepaint, ARenameMadeDuringTheRepaintKeepsBothTheNameAndTheNewVersi
 
 TEST(HandStoreRepaint, AStoreDroppedMidRepaintLeavesEveryFileWhole)
 {
-    Library lib;
-    const std::string good = profileText(measured());
-    const Hand first = place(lib.path, "first", 1, 1, good);
-    const Hand second = place(lib.path, "second", 2, 1, good);
-    Gate gate(second.id);
-    auto store = std::make_unique<HandStore>(lib.path, lib.clock, gate.hooks());
+    TwoOldHands lib;
+    auto store = std::make_unique<HandStore>(lib.path, lib.clock, lib.gate.hooks());
     // The first hand's record waits for the main loop, which does not run before the store goes.
-    ASSERT_TRUE(gate.waitHeld());
+    ASSERT_TRUE(lib.gate.waitHeld());
     store.reset();
-    gate.release();
-    ASSERT_TRUE(gate.waitFinished());
+    lib.gate.release();
+    ASSERT_TRUE(lib.gate.waitFinished());
     QCoreApplication::processEvents();   // whatever the task posted to the dead store is dropped
 
-    for (const Hand& h : {first, second}) {
+    for (const Hand& h : {lib.first, lib.second}) {
         EXPECT_EQ(onDisk(lib.path, h.id), (Hand{h.id, h.name, h.created, 5}));
         EXPECT_EQ(storedHeight(lib.path, h.id), 512);
     }
