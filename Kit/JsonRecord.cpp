@@ -130,6 +130,13 @@ std::int64_t asInteger(const nlohmann::json& value)
     return static_cast<std::int64_t>(d);
 }
 
+Uuid asUuid(const nlohmann::json& value)
+{
+    if (const std::optional<Uuid> id = Uuid::parse(asString(value)))
+        return *id;
+    throw DecodeError("not a UUID");
+}
+
 std::string asString(const nlohmann::json& value)
 {
     if (!value.is_string())

@@ -5,6 +5,8 @@
 // cannot be read or decoded counts as absent. Decoding is strict: a value of the wrong type makes
 // the whole record undecodable, and so does a non-finite number.
 
+#include "Kit/Uuid.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -42,6 +44,8 @@ void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 [[nodiscard]] double asNumber(const nlohmann::json& value);
 [[nodiscard]] std::int64_t asInteger(const nlohmann::json& value);
 [[nodiscard]] std::string asString(const nlohmann::json& value);
+// A UUID's text, strictly as Uuid::parse reads it.
+[[nodiscard]] Uuid asUuid(const nlohmann::json& value);
 
 // Runs a decoder over an object; any DecodeError or JSON error makes the result absent.
 template <class Decoder>

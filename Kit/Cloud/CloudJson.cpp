@@ -16,13 +16,6 @@ const Json& object(const Json& value)
 
 namespace {
 
-Uuid asUuid(const Json& value)
-{
-    if (const std::optional<Uuid> id = Uuid::parse(JsonRecord::asString(value)))
-        return *id;
-    throw JsonRecord::DecodeError("not a UUID");
-}
-
 Species asSpecies(const Json& value)
 {
     if (const std::optional<Species> s = SpeciesText::fromRaw(JsonRecord::asString(value)))
@@ -59,13 +52,13 @@ bool isAt(std::string_view text, std::size_t at, char c)
 
 Uuid uuid(const Json& object, std::string_view key)
 {
-    return asUuid(JsonRecord::field(object, key));
+    return JsonRecord::asUuid(JsonRecord::field(object, key));
 }
 
 std::optional<Uuid> optionalUuid(const Json& object, std::string_view key)
 {
     const Json* v = present(object, key);
-    return v ? std::optional(asUuid(*v)) : std::nullopt;
+    return v ? std::optional(JsonRecord::asUuid(*v)) : std::nullopt;
 }
 
 QString text(const Json& object, std::string_view key)

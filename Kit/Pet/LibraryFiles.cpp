@@ -110,7 +110,28 @@ void LibraryFiles::requireRealFolder(const Uuid& id) const
     throw fs::filesystem_error("not an item folder", path, std::error_code(error, std::generic_category()));
 }
 
-void LibraryFiles::addFiles(const Uuid& id, const QImage& image, const nlohmann::json& record) const
+void LibraryFiles::writePng(const Uuid& id, const QByteArray& png) const
+{
+    requireRealFolder(id);
+    JsonRecord::writeBytes(imagePath(id), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
+void LibraryFiles::writeImage(const Uuid& id, const QImage& image) const
+{
+    const std::optional<QByteArray> png = pngData(image);
+    if (!png)
+        throw LibraryError(LibraryError::encode);
+    writePng(id, *png);
+}
+
+std::optional<nlohmann::json> LibraryFiles::record(const Uuid& id) const
+{
+    if (!isRealFolder(folder(id)))
+        return std::nullopt;
+    return JsonRecord::read(recordPath(id));
+}
+
+void LibraryFiles::addFiles(const Uuid& id, const QImage& image, const nlohmann::json& record, const ExtraFile& extra) const
 {
     const std::optional<QByteArray> png = pngData(image);
     if (!png)
@@ -119,8 +140,10 @@ void LibraryFiles::addFiles(const Uuid& id, const QImage& image, const nlohmann:
     const bool created = fs::create_directories(folder(id));
     requireRealFolder(id);
     try {
-        JsonRecord::writeBytes(imagePath(id), std::string_view(png->constData(), static_cast<std::size_t>(png->size())));
+        writePng(id, *png);
         writeRecord(id, record);
+        if (extra)
+            extra(folder(id));
     } catch (...) {
         if (created) {
             std::error_code ec;

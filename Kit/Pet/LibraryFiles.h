@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,13 +44,23 @@ public:
     [[nodiscard]] std::optional<QImage> image(const Uuid& id) const;
     // Removes the item's folder with everything in it; LibraryError::notFound when there is none.
     void remove(const Uuid& id) const;
+    // Replaces an existing item's picture atomically; LibraryError::encode when it cannot be
+    // encoded, the file system's error when the item folder is missing or a link.
+    void writeImage(const Uuid& id, const QImage& image) const;
+
+    // Writes a file of an item's own beside its picture and record, given the item folder.
+    using ExtraFile = std::function<void(const std::filesystem::path& folder)>;
 
 protected:
     // Replaces the record atomically; the item folder must exist already and not be a link.
     void writeRecord(const Uuid& id, const nlohmann::json& record) const;
     // Encodes the picture first, then creates the item folder (and the library folder) and writes
-    // the picture and the record. When a step fails, a folder this call created is removed again.
-    void addFiles(const Uuid& id, const QImage& image, const nlohmann::json& record) const;
+    // the picture, the record and then any extra file. When a step fails, a folder this call
+    // created is removed again.
+    void addFiles(const Uuid& id, const QImage& image, const nlohmann::json& record, const ExtraFile& extra) const;
+    // The parsed record of one item, or nothing when its folder is not a real folder or the record
+    // is missing or unreadable.
+    [[nodiscard]] std::optional<nlohmann::json> record(const Uuid& id) const;
     // The parsed record of every complete item folder, in the order of the listing: the folder's
     // name is exactly the upper-case text of a UUID, and "image.png" and a readable record are in
     // it. Anything else is skipped and left alone; a folder that cannot be listed lists nothing.
@@ -58,6 +69,7 @@ protected:
 private:
     // Throws the file system's error unless the item folder is a folder of its own.
     void requireRealFolder(const Uuid& id) const;
+    void writePng(const Uuid& id, const QByteArray& png) const;
 
     std::filesystem::path m_directory;
     std::string m_metadata;

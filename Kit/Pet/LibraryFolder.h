@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 template <LibraryItem Item>
@@ -19,9 +20,23 @@ public:
 
     // Replaces the item's record; the file system's error when its folder is missing.
     void write(const Item& item) const { writeRecord(item.id, item.toJson()); }
-    // Stores a new item's picture and record; LibraryError::encode when the picture cannot be
-    // encoded. A failed add leaves no new folder behind.
-    void add(const Item& item, const QImage& image) const { addFiles(item.id, image, item.toJson()); }
+    // Stores a new item's picture and record, then the extra file when one is given;
+    // LibraryError::encode when the picture cannot be encoded. A failed add leaves no new folder
+    // behind.
+    void add(const Item& item, const QImage& image, const ExtraFile& extra = {}) const
+    {
+        addFiles(item.id, image, item.toJson(), extra);
+    }
+
+    // The item's record as it is on disk now, when it decodes and names its own folder.
+    [[nodiscard]] std::optional<Item> read(const Uuid& id) const
+    {
+        const std::optional<nlohmann::json> json = record(id);
+        std::optional<Item> item = json ? Item::fromJson(*json) : std::nullopt;
+        if (item && Uuid(item->id) != id)
+            return std::nullopt;
+        return item;
+    }
 
     // Every complete item whose record decodes and names its own folder, oldest first; items with
     // the same date keep the order of the listing. Never fails.

@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <concepts>
 #include <optional>
+#include <vector>
 
 template <class T>
 concept LibraryItem = std::copyable<T> && requires(T item, const T& record, const nlohmann::json& json) {
@@ -21,3 +23,13 @@ concept LibraryItem = std::copyable<T> && requires(T item, const T& record, cons
     { record.created } -> std::convertible_to<Date>;
     item.name = QString();
 };
+
+// The first item of a list with that id; nothing for no id.
+template <LibraryItem Item>
+[[nodiscard]] std::optional<Item> findItem(const std::vector<Item>& items, std::optional<Uuid> id)
+{
+    if (!id)
+        return std::nullopt;
+    const auto it = std::find_if(items.begin(), items.end(), [&](const Item& item) { return Uuid(item.id) == *id; });
+    return it == items.end() ? std::nullopt : std::optional(*it);
+}

@@ -2,18 +2,6 @@
 
 #include "Kit/JsonRecord.h"
 
-namespace {
-
-Uuid uuid(const nlohmann::json& value)
-{
-    const std::optional<Uuid> id = Uuid::parse(JsonRecord::asString(value));
-    if (!id)
-        throw JsonRecord::DecodeError("not a UUID");
-    return *id;
-}
-
-}   // namespace
-
 nlohmann::json Pet::toJson() const
 {
     nlohmann::json ownerTexts = nlohmann::json::array();
@@ -44,9 +32,9 @@ std::optional<Pet> Pet::fromJson(const nlohmann::json& json)
             if (!it->is_array())
                 throw JsonRecord::DecodeError("owners is not a list");
             for (const nlohmann::json& owner : *it)
-                owners.insert(uuid(owner));
+                owners.insert(JsonRecord::asUuid(owner));
         }
-        return Pet{uuid(JsonRecord::field(o, "id")), QString::fromStdString(JsonRecord::string(o, "name")),
+        return Pet{JsonRecord::asUuid(JsonRecord::field(o, "id")), QString::fromStdString(JsonRecord::string(o, "name")),
                    Date{JsonRecord::number(o, "created")}, JsonRecord::boolean(o, "isCutout"), species, std::move(owners)};
     });
 }

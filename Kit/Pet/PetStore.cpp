@@ -67,20 +67,12 @@ void PetStore::reload()
 
 std::optional<Pet> PetStore::pet(std::optional<Uuid> id) const
 {
-    if (!id)
-        return std::nullopt;
-    const auto it = std::find_if(m_pets.begin(), m_pets.end(), [&](const Pet& p) { return p.id == *id; });
-    return it == m_pets.end() ? std::nullopt : std::optional(*it);
+    return findItem(m_pets, id);
 }
 
 std::optional<QImage> PetStore::image(const Uuid& id)
 {
-    if (const auto it = m_images.find(id); it != m_images.end())
-        return it->second;
-    std::optional<QImage> image = m_files.image(id);
-    if (image)
-        m_images.emplace(id, *image);
-    return image;
+    return m_images.image(m_files, id);
 }
 
 Pet PetStore::add(const QImage& image, const QString& name, bool isCutout, Species species)

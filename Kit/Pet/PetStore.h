@@ -6,6 +6,7 @@
 // Used on the main thread only.
 
 #include "Kit/Pet/LibraryFolder.h"
+#include "Kit/Pet/LibraryImages.h"
 #include "Kit/Pet/Pet.h"
 #include "Kit/Uuid.h"
 
@@ -17,7 +18,6 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,5 +96,5 @@ private:
     std::vector<Pet> m_allPets;
     std::optional<Uuid> m_owner;
     std::optional<std::set<Uuid>> m_synced;
-    std::unordered_map<Uuid, QImage> m_images;
+    LibraryImages m_images;
 };
