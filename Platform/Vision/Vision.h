@@ -8,9 +8,11 @@
 
 #include <QImage>
 #include <QLatin1String>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <set>
 #include <vector>
@@ -35,6 +37,19 @@ public:
         // extent of those pixels, as Format_RGBA8888_Premultiplied; none when no pixel is chosen or the
         // mask does not match the picture.
         [[nodiscard]] std::optional<QImage> maskedImage(const std::set<int>& instances) const;
+    };
+
+    // One hand: its joints in normalised coordinates (origin at the lower left) of the picture as
+    // given, each with a confidence from 0 to 1, in this order: wrist; thumb CMC, MP, IP, tip; then
+    // the index, middle, ring and little finger, each MCP, PIP, DIP, tip.
+    struct HandObservation {
+        struct Point {
+            QPointF location;
+            float confidence = 0;
+        };
+        enum class Chirality { unknown, left, right };
+        std::array<std::optional<Point>, 21> points;
+        Chirality chirality = Chirality::unknown;
     };
 
     static constexpr QLatin1String catIdentifier{"Cat"};
