@@ -1,6 +1,9 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include "Kit/Hand/HandCutout.h"
+#include "Kit/Hand/HandPainter.h"
 #include "Kit/Pet/PetCutout.h"
+#include "tests/Renders.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -144,4 +147,32 @@ TEST_F(RealHands, FacesSeenFromTheFront)
     EXPECT_NEAR(face.center().y(), 0.72, 0.1);
     EXPECT_TRUE(vision->detectFaces(photo("fruits.jpg"))->empty());
     EXPECT_FALSE(OpenCvVision(OpenCvVision::defaultModelDirectory(), "/nonexistent").detectFaces(photo("astronaut.jpg")));
+}
+
+TEST_F(RealHands, APhotographedHandIsMeasuredAndPainted)
+{
+    // The palm photo widened to the left in its own background colour, so that the wrist is in it.
+    const QImage palm = photo("hand-palm.jpg");
+    QImage widened(800, 480, QImage::Format_RGB32);
+    widened.fill(palm.pixel(600, 20));
+    QPainter(&widened).drawImage(160, 0, palm);
+
+    const PaintedHand painted = HandPainter::paint(widened, std::nullopt, *vision);
+    const HandProfile& p = painted.profile;
+    // A palm seen from the front looks like the back of the other hand, which is what is measured.
+    EXPECT_EQ(p.side, HandProfile::Side::right);
+    EXPECT_NEAR(p.palmLength, 300, 60);   // wrist to middle knuckle, in pixels
+    EXPECT_NE(p.skin, HandProfile::standard().skin);
+    EXPECT_GT(p.skin.red, p.skin.blue);   // skin, not the grey table
+    EXPECT_GT(p.middle.length(), p.little.length());
+    EXPECT_EQ(painted.image.height(), 512);
+    QImage side(painted.image.width() + widened.width(), 512, QImage::Format_ARGB32_Premultiplied);
+    side.fill(Qt::white);
+    QPainter painter(&side);
+    painter.drawImage(0, 0, widened.scaledToHeight(480));
+    painter.drawImage(widened.width(), 0, painted.image);
+    painter.end();
+    keepRender(side, QStringLiteral("measured-hand"));
+
+    EXPECT_THROW((void)HandPainter::paint(photo("chelsea.jpg"), std::nullopt, *vision), HandCutout::Failure);
 }
