@@ -1,5 +1,7 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include "tests/Platform/Vision/SharedVision.h"
+
 #include "Kit/Hand/HandCutout.h"
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/Pet/PetCutout.h"
@@ -43,16 +45,7 @@ QPointF pixel(const Vision::HandObservation& hand, int joint, QSize size)
     return {p.x() * size.width(), (1 - p.y()) * size.height()};
 }
 
-class RealHands : public testing::Test {
-protected:
-    static void SetUpTestSuite() { vision = new OpenCvVision(); }
-    static void TearDownTestSuite()
-    {
-        delete vision;
-        vision = nullptr;
-    }
-    static inline OpenCvVision* vision = nullptr;
-};
+class RealHands : public SharedVision {};
 
 }   // namespace
 
