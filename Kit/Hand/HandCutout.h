@@ -1,15 +1,24 @@
 #pragma once
 
-// Finding the hand on a photo and the pixel helpers around it. Pixel bytes are four a pixel
-// (R, G, B, A, colour premultiplied by alpha), rows packed without padding, the top row first.
+// Finding the hand on a photo, lifting it off its background, and the pixel helpers around it.
+// Pixel bytes are four a pixel (R, G, B, A, colour premultiplied by alpha), rows packed without
+// padding, the top row first. Pure apart from the vision requests; safe on any thread.
+
+#include "Kit/Hand/HandGuide.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <vector>
+
+namespace Platform {
+class Vision;
+}
 
 namespace HandCutout {
 
@@ -27,6 +36,25 @@ public:
 private:
     Case m_value;
 };
+
+// The five joint chains from the wrist out to a fingertip: thumb, index, middle, ring, little.
+[[nodiscard]] const std::array<std::array<HandGuide::Joint, 5>, 5>& bones();
+
+// The largest hand on the picture (of at most two); none when there is none or the request fails.
+[[nodiscard]] std::optional<HandGuide::Pose> detect(const QImage& picture, const Platform::Vision& vision);
+// Enough of the hand to measure: wrist, middle knuckle, and six of the four knuckles and four tips.
+[[nodiscard]] bool complete(const HandGuide::Pose& pose);
+// The box of the pose's usable points padded by 0.12 of its length on every side (the same
+// distance on the picture both ways); none without bounds or length.
+[[nodiscard]] std::optional<QRectF> paddedBounds(const HandGuide::Pose& pose);
+// The picture, at its own size, holding only the foreground instances that lie mostly inside the
+// padded box (Format_RGBA8888_Premultiplied); none when the request fails or finds none there.
+[[nodiscard]] std::optional<QImage> lift(const QImage& picture, const HandGuide::Pose& pose,
+                                         const Platform::Vision& vision);
+// The element at index count / 2 of the sorted values (the upper middle); 0 for no values.
+[[nodiscard]] double median(std::vector<double> values);
+// The picture's pixel bytes; none for a null picture.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> rgba(const QImage& picture);
 
 // A Format_RGBA8888_Premultiplied picture of the bytes; nothing unless they hold exactly
 // 4 × width × height bytes of a positive size.

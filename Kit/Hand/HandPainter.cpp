@@ -125,6 +125,13 @@ HandProfile proportions(const HandProfile& p)
     return q;
 }
 
+PaintedHand paint(const QImage& image, const std::optional<HandGuide::Pose>& hint, const Platform::Vision& vision)
+{
+    HandProfile measured = HandProfile::measure(image, hint, vision);
+    QImage picture = render(measured, tileHeight, tileCurl);
+    return {std::move(picture), std::move(measured)};
+}
+
 QImage render(const HandProfile& profile, int height, double curl)
 {
     const HandProfile drawing = proportions(profile.clamped());

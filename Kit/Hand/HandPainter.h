@@ -5,11 +5,18 @@
 // above the bottom edge, a left hand mirrored; everything outside it is transparent. Pictures are
 // Format_RGBA8888_Premultiplied. Everything here is pure and may run on any thread.
 
+#include "Kit/Hand/HandGuide.h"
 #include "Kit/Hand/HandProfile.h"
+#include "Kit/Hand/PaintedHand.h"
 
 #include <QImage>
 
+#include <optional>
 #include <vector>
+
+namespace Platform {
+class Vision;
+}
 
 namespace HandPainter {
 
@@ -17,6 +24,8 @@ namespace HandPainter {
 inline constexpr int version = 5;
 inline constexpr double tileCurl = 0.3;
 inline constexpr int stageCount = 6;
+// The height of the library's tile picture.
+inline constexpr int tileHeight = 512;
 // Heights below this paint at this height.
 inline constexpr int minHeight = 48;
 
@@ -26,6 +35,11 @@ inline constexpr int minHeight = 48;
 // The drawing profile: the natural proportions nudged towards the measured ones by damped and
 // bounded ratios; side, colours and palm length are the profile's own.
 [[nodiscard]] HandProfile proportions(const HandProfile& profile);
+
+// The photo measured (HandProfile::measure, `hint` standing in when the photo shows no hand) and
+// painted at height 512 and tileCurl. Throws what the measurement throws: HandCutout::Failure.
+[[nodiscard]] PaintedHand paint(const QImage& image, const std::optional<HandGuide::Pose>& hint,
+                                const Platform::Vision& vision);
 
 // One picture; the curl is limited to 0...1 (not finite: 0).
 [[nodiscard]] QImage render(const HandProfile& profile, int height, double curl);

@@ -12,6 +12,14 @@
 #include <utility>
 #include <vector>
 
+class QImage;
+namespace HandGuide {
+struct Pose;
+}
+namespace Platform {
+class Vision;
+}
+
 struct HandProfile {
     enum class Side { left, right };
 
@@ -80,6 +88,17 @@ struct HandProfile {
     [[nodiscard]] static Colour plausibleSkin(const Colour& colour);
     // The value at fraction p of the sorted values; 0 for no values.
     [[nodiscard]] static double percentile(std::vector<double> values, double p);
+
+    // The profile of the hand on a photo, found on it or, when none is found there, from `hint`
+    // (the pose of the camera frame the photo was taken from). Throws HandCutout::Failure when
+    // there is neither or the pose is not complete.
+    [[nodiscard]] static HandProfile measure(const QImage& photo, const std::optional<HandGuide::Pose>& hint,
+                                             const Platform::Vision& vision);
+    // The profile of the hand in `pose` on the photo; widths need the lifted picture (the hand
+    // alone, at the photo's size). Whatever cannot be measured keeps the standard value; without
+    // a usable palm, the standard profile with the measured side. Never throws.
+    [[nodiscard]] static HandProfile measure(const HandGuide::Pose& pose, const QImage& photo,
+                                             const std::optional<QImage>& lifted);
 
     // "left" or "right"; any other text names no side.
     [[nodiscard]] static std::optional<Side> sideNamed(std::string_view text);

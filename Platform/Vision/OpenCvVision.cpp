@@ -1,11 +1,13 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include "Platform/Vision/HandPose.h"
 #include "Platform/Vision/NanoDet.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +28,14 @@ constexpr int workingSide = 256;
 constexpr int guideSide = 1024;
 constexpr int grabCutIterations = 4;
 constexpr std::uint64_t grabCutSeed = 0x7e551f;   // GrabCut's colour models start from random samples
+// Hands are found on a copy no larger than this: the crops are 224 pixels, and warping them from a
+// much larger picture would alias.
+constexpr int handSide = 1024;
+// A joint outside the picture is a guess of the model: below the guidance's usable confidence.
+constexpr float outsideConfidence = 0.25F;
+// Faces are searched at this size, no smaller than a tenth of the picture's shorter side.
+constexpr int faceSide = 640;
+constexpr double minFaceShare = 0.1;
 
 // A view of a picture's bits, valid while `image` lives; the requests only read it.
 cv::Mat matOf(const QImage& image, int type)
@@ -222,14 +232,126 @@ QRectF normalisedBox(const cv::Rect2f& box, cv::Size size)
     return normalisedBox(box.x, box.y, box.x + box.width, box.y + box.height, size);
 }
 
+// The hands of a picture of the given pixel size as observations.
+std::vector<Vision::HandObservation> observations(const std::vector<HandPose::Hand>& hands, cv::Size size)
+{
+    std::vector<Vision::HandObservation> result;
+    for (const HandPose::Hand& hand : hands) {
+        Vision::HandObservation seen;
+        for (std::size_t j = 0; j < hand.joints.size(); ++j) {
+            const cv::Point2f p = hand.joints[j];
+            const bool inside = p.x >= 0 && p.x < float(size.width) && p.y >= 0 && p.y < float(size.height);
+            const float confidence = std::clamp(hand.presence, 0.0F, 1.0F) * (inside ? 1.0F : outsideConfidence);
+            seen.points[j] = Vision::HandObservation::Point{
+                QPointF(double(p.x) / size.width, 1 - double(p.y) / size.height), confidence};
+        }
+        seen.chirality = hand.rightness > 0.5F   ? Vision::HandObservation::Chirality::right
+                         : hand.rightness < 0.5F ? Vision::HandObservation::Chirality::left
+                                                 : Vision::HandObservation::Chirality::unknown;
+        result.push_back(seen);
+    }
+    return result;
+}
+
+// The picture as 8-bit RGB, no larger than `side`; empty when it cannot be converted.
+cv::Mat rgbCopy(const QImage& picture, int side)
+{
+    const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
+    if (rgbImage.isNull())
+        return {};
+    return resizedToFit(matOf(rgbImage, CV_8UC3), side).clone();
+}
+
 }   // namespace
 
-OpenCvVision::OpenCvVision(const QString& modelDirectory)
+struct OpenCvVision::Faces {
+    std::mutex lock;   // a classifier keeps its buffers between runs
+    cv::CascadeClassifier classifier;
+};
+
+OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascadeDirectory)
 {
+    const std::filesystem::path models(modelDirectory.toStdString());
+    // A request whose model could not be read stays unavailable, which it reports.
     try {
-        m_detector = std::make_unique<NanoDet>(std::filesystem::path(modelDirectory.toStdString()));
+        m_detector = std::make_unique<NanoDet>(models);
     } catch (const std::exception&) {
-        // Recognition stays unavailable, which its requests report.
+    }
+    try {
+        m_hands = std::make_unique<HandPose>(models);
+    } catch (const std::exception&) {
+    }
+    auto faces = std::make_unique<Faces>();
+    try {
+        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/haarcascade_frontalface_default.xml")).toStdString()))
+            m_faces = std::move(faces);
+    } catch (const std::exception&) {
+    }
+}
+
+std::optional<std::vector<Vision::HandObservation>> OpenCvVision::detectHands(const QImage& picture, int maximumHands) const
+{
+    if (picture.isNull() || !m_hands || maximumHands < 1)
+        return std::nullopt;
+    try {
+        const cv::Mat rgb = rgbCopy(picture, handSide);
+        if (rgb.empty())
+            return std::nullopt;
+        return observations(m_hands->detect(rgb, maximumHands), rgb.size());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& picture) const
+{
+    if (picture.isNull() || !m_faces)
+        return std::nullopt;
+    try {
+        const cv::Mat rgb = rgbCopy(picture, faceSide);
+        if (rgb.empty())
+            return std::nullopt;
+        cv::Mat grey;
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        cv::equalizeHist(grey, grey);
+        const int smallest = std::max(1, int(std::min(grey.cols, grey.rows) * minFaceShare));
+        std::vector<cv::Rect> found;
+        {
+            const std::lock_guard lock(m_faces->lock);
+            m_faces->classifier.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(smallest, smallest));
+        }
+        std::vector<QRectF> boxes;
+        for (const cv::Rect& r : found)
+            boxes.push_back(normalisedBox(cv::Rect2f(r), grey.size()));
+        return boxes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+OpenCvVision::HandTracker::HandTracker(const OpenCvVision& vision, int maximumHands)
+    : m_pose(vision.m_hands.get()), m_maximumHands(maximumHands)
+{
+}
+
+OpenCvVision::HandTracker::~HandTracker() = default;
+
+std::optional<std::vector<Vision::HandObservation>> OpenCvVision::HandTracker::next(const QImage& frame)
+{
+    if (frame.isNull() || !m_pose || m_maximumHands < 1)
+        return std::nullopt;
+    try {
+        const cv::Mat rgb = rgbCopy(frame, handSide);
+        if (rgb.empty())
+            return std::nullopt;
+        if (rgb.size() != m_size)
+            m_previous.clear();   // another camera mode: the old crops mean nothing here
+        m_size = rgb.size();
+        m_previous = m_pose->track(rgb, m_previous, m_maximumHands);
+        return observations(m_previous, rgb.size());
+    } catch (const std::exception&) {
+        m_previous.clear();
+        return std::nullopt;
     }
 }
 

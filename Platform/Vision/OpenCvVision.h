@@ -1,7 +1,8 @@
 #pragma once
 
-// Vision on OpenCV: the NanoDet detector of the shipped models for cats and dogs, GrabCut for
-// foreground masks.
+// Vision on OpenCV: the NanoDet detector of the shipped models for cats and dogs, the palm detector
+// and hand-landmark model for hands (see HandPose.h), the frontal-face cascade for faces, GrabCut
+// for foreground masks.
 // Promise:
 // - The models are read from `modelDirectory` when the layer is made; defaultModelDirectory() is
 //   the installed one beside the program, or the build tree's when the program runs from there.
@@ -19,9 +20,22 @@
 //   most 255; specks under 1 % of the largest are dropped). It answers one observation, possibly
 //   without instances, or std::nullopt when the picture is under 8 pixels a side at the working size
 //   (a strip more than 32 times as long as it is wide) or segmentation fails.
-// - Both requests give the same answer for the same picture every time. Requests never modify the
+// - detectHands finds at most `maximumHands` hands on a copy of the picture no larger than 1024
+//   pixels, each with its 21 joints (a joint outside the picture has a quarter of the hand's
+//   presence as its confidence, every other joint the presence itself), right or left by the
+//   model's handedness (unknown at exactly one half). Open hands are found in any turn but hanging
+//   down; fists and hands seen edge-on mostly are not. std::nullopt when the models could not be
+//   read, the picture is empty or maximumHands is below 1.
+// - HandTracker follows the hands of a camera's frames: it detects on the first frame and then
+//   re-crops each hand from its landmarks of the frame before, detecting afresh when a hand's
+//   presence drops below 0.9 or the frame size changes. One tracker per camera, on one thread.
+// - detectFaces reports faces seen from the front, each at least a tenth of the picture's shorter
+//   side, from OpenCV's frontal-face cascade in `cascadeDirectory`; std::nullopt when the cascade
+//   could not be read.
+// - Every request gives the same answer for the same picture every time. Requests never modify the
 //   picture; concurrent calls are safe (detector runs are serialised).
 
+#include "Platform/Vision/HandPose.h"
 #include "Platform/Vision/Vision.h"
 
 #include <QString>
@@ -34,17 +48,43 @@ class NanoDet;
 
 class OpenCvVision final : public Vision {
 public:
-    explicit OpenCvVision(const QString& modelDirectory = defaultModelDirectory());
+    // Debian's opencv-data puts its cascades here.
+    static constexpr const char* standardCascadeDirectory = "/usr/share/opencv4/haarcascades";
+
+    explicit OpenCvVision(const QString& modelDirectory = defaultModelDirectory(),
+                          const QString& cascadeDirectory = QString::fromLatin1(standardCascadeDirectory));
     ~OpenCvVision() override;
+
+    class HandTracker {
+    public:
+        // The vision layer must outlive its trackers.
+        HandTracker(const OpenCvVision& vision, int maximumHands);
+        ~HandTracker();
+        HandTracker(const HandTracker&) = delete;
+        HandTracker& operator=(const HandTracker&) = delete;
+        [[nodiscard]] std::optional<std::vector<HandObservation>> next(const QImage& frame);
+
+    private:
+        const HandPose* m_pose;
+        int m_maximumHands;
+        std::vector<HandPose::Hand> m_previous;
+        cv::Size m_size;
+    };
 
     [[nodiscard]] static QString defaultModelDirectory();
 
     [[nodiscard]] std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage& picture) const override;
     [[nodiscard]] std::optional<std::vector<InstanceObservation>>
     foregroundInstances(const QImage& picture, const std::optional<QRectF>& around) const override;
+    [[nodiscard]] std::optional<std::vector<HandObservation>> detectHands(const QImage& picture,
+                                                                        int maximumHands) const override;
+    [[nodiscard]] std::optional<std::vector<QRectF>> detectFaces(const QImage& picture) const override;
 
 private:
+    struct Faces;
     std::unique_ptr<NanoDet> m_detector;   // none when the models could not be read
+    std::unique_ptr<HandPose> m_hands;
+    std::unique_ptr<Faces> m_faces;
 };
 
 }   // namespace Platform

@@ -6,7 +6,7 @@
 
 namespace Platform {
 
-std::optional<QImage> Vision::InstanceObservation::maskedImage(const std::set<int>& instances) const
+std::optional<QImage> Vision::InstanceObservation::maskedImage(const std::set<int>& instances, Crop crop) const
 {
     if (picture.isNull() || instanceMask.format() != QImage::Format_Grayscale8 || instanceMask.size() != picture.size())
         return std::nullopt;
@@ -32,7 +32,10 @@ std::optional<QImage> Vision::InstanceObservation::maskedImage(const std::set<in
     if (right < 0)
         return std::nullopt;
 
-    const QRect extent(left, top, right - left + 1, bottom - top + 1);
+    const QRect extent = crop == Crop::toExtent ? QRect(left, top, right - left + 1, bottom - top + 1)
+                                                : QRect(0, 0, width, height);
+    left = extent.left();
+    top = extent.top();
     const QImage source = picture.copy(extent).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QImage out(extent.size(), QImage::Format_RGBA8888_Premultiplied);
     if (source.isNull() || out.isNull())

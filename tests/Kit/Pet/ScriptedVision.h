@@ -13,7 +13,12 @@ public:
     std::optional<std::vector<InstanceObservation>> masks = std::vector<InstanceObservation>{};
     mutable std::vector<std::optional<QRectF>> maskRequests;
 
+    std::optional<std::vector<HandObservation>> hands = std::vector<HandObservation>{};
+    std::optional<std::vector<QRectF>> faces = std::vector<QRectF>{};
+
     std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage&) const override { return animals; }
+    std::optional<std::vector<HandObservation>> detectHands(const QImage&, int) const override { return hands; }
+    std::optional<std::vector<QRectF>> detectFaces(const QImage&) const override { return faces; }
     std::optional<std::vector<InstanceObservation>> foregroundInstances(const QImage&, const std::optional<QRectF>& around) const override
     {
         maskRequests.push_back(around);

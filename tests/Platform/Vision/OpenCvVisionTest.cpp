@@ -1,5 +1,7 @@
 #include "Platform/Vision/OpenCvVision.h"
 
+#include "tests/Platform/Vision/SharedVision.h"
+
 #include "Kit/Pet/PetCutout.h"
 
 #include <QFileInfo>
@@ -36,17 +38,7 @@ double foregroundShare(const QImage& mask, const QRect& rect)
     return double(count) / (rect.width() * rect.height());
 }
 
-// One vision layer for the whole suite: loading the models is the slow part.
-class RealPhotos : public testing::Test {
-protected:
-    static void SetUpTestSuite() { vision = new OpenCvVision(); }
-    static void TearDownTestSuite()
-    {
-        delete vision;
-        vision = nullptr;
-    }
-    static inline OpenCvVision* vision = nullptr;
-};
+class RealPhotos : public SharedVision {};
 
 // A cat photo with points on the animal and rectangles of plain background, in pixels.
 struct AnimalPhoto {
