@@ -1,6 +1,7 @@
 #include "Platform/Vision/OpenCvVision.h"
 
 #include "tests/Platform/Vision/SharedVision.h"
+#include "tests/Renders.h"
 
 #include "Kit/Pet/PetCutout.h"
 
@@ -79,14 +80,14 @@ TEST_F(RealPhotos, CatsAndDogsAreRecognisedAndCutOutAlike)
         ASSERT_EQ(observations->size(), 1u);
         const QImage& mask = observations->front().instanceMask;
         ASSERT_EQ(mask.size(), picture.size());
-        mask.save(QStringLiteral("mask-%1.png").arg(QLatin1String(p.name)));
+        keepRender(mask, QStringLiteral("mask-%1").arg(QLatin1String(p.name)));
         for (const QPoint& point : p.onAnimal)
             EXPECT_NE(labelAt(mask, point), 0) << point.x() << "," << point.y();
         for (const QRect& rect : p.background)
             EXPECT_LT(foregroundShare(mask, rect), 0.1) << rect.x() << "," << rect.y();
 
         const PetCutout::Result result = PetCutout::make(picture, *vision);
-        result.image.save(QStringLiteral("cutout-%1.png").arg(QLatin1String(p.name)));
+        keepRender(result.image, QStringLiteral("cutout-%1").arg(QLatin1String(p.name)));
         EXPECT_TRUE(result.isCutout);
         EXPECT_EQ(result.species, p.species);
         EXPECT_EQ(PetCutout::opaqueBounds(result.image, 8), QRect(QPoint(0, 0), result.image.size()));
