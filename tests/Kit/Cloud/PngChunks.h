@@ -1,6 +1,6 @@
 #pragma once
 
-// PNG files built chunk by chunk, for tests of the picture check and the picture cache.
+// PNG files built chunk by chunk, for tests of code that checks pictures from the service.
 
 #include "Kit/Cloud/FriendPicture.h"
 
