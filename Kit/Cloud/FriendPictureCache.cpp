@@ -2,12 +2,11 @@
 
 #include "Kit/Cloud/FriendPicture.h"
 #include "Kit/JsonRecord.h"
+#include "Kit/Pet/LibraryFiles.h"
 #include "Platform/Files/Files.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageWriter>
 
 #include <system_error>
 
@@ -62,12 +61,9 @@ std::optional<std::pair<Uuid, Uuid>> FriendPictureCache::parse(const QString& pa
 
 std::optional<QByteArray> FriendPictureCache::png(const QImage& image)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !QImageWriter(&buffer, "png").write(image))
+    if (image.isNull())
         return std::nullopt;
-    return data;
+    return LibraryFiles::pngData(image);
 }
 
 std::optional<std::filesystem::path> FriendPictureCache::file(const Uuid& account, const QString& path,
