@@ -50,9 +50,13 @@ void PetStore::setSynced(std::optional<std::set<Uuid>> synced)
 
 bool PetStore::isVisible(const Pet& pet) const
 {
+    // A pet stored while nobody was signed in belongs to every account until one deletes it; the
+    // cloud list of one account cannot hide it, as it never goes to the cloud on its own.
+    if (pet.owners.empty())
+        return true;
     if (m_synced && !m_synced->contains(pet.id))
         return false;
-    return !m_owner || pet.owners.empty() || pet.owners.contains(*m_owner);
+    return !m_owner || pet.owners.contains(*m_owner);
 }
 
 void PetStore::reload()

@@ -2,7 +2,8 @@
 
 // The pet library: the photo pets on disk and the ones the signed-in account may see. A pet
 // belongs to the accounts in its owners, and one stored while nobody was signed in belongs to
-// everybody; once the account's cloud list is known (`synced`), only pets in it are shown.
+// everybody; once the account's cloud list is known (`synced`), only pets in it are shown of
+// those that have owners.
 // Used on the main thread only.
 
 #include "Kit/Pet/LibraryFolder.h"

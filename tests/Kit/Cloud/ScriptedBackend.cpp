@@ -254,7 +254,9 @@ QCoro::Task<> ScriptedBackend::reportUsername(QString username)
 
 QCoro::Task<> ScriptedBackend::setActivePet(std::optional<Uuid> petID)
 {
-    co_await outcome<Op::setActivePet>(begin(Op::setActivePet, args(petID ? id(*petID) : Json(nullptr))));
+    // Built before the co_await: GCC 12 destroys a conditional's temporary there twice.
+    Json pet = petID ? id(*petID) : Json(nullptr);
+    co_await outcome<Op::setActivePet>(begin(Op::setActivePet, args(std::move(pet))));
 }
 
 QCoro::Task<QByteArray> ScriptedBackend::downloadPicture(QString at)

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PetStoreVisibility, testing::Values(
     VisibilityCase{"NobodySignedIn", std::nullopt, std::nullopt, {"nobody's", "A's", "B's", "shared"}},
     VisibilityCase{"SignedInAsA", A, std::nullopt, {"nobody's", "A's", "shared"}},
     VisibilityCase{"SignedInAsB", B, std::nullopt, {"nobody's", "B's", "shared"}},
-    VisibilityCase{"EmptyCloudList", A, std::vector<int>{}, {}},
-    VisibilityCase{"CloudListKnowsSome", A, std::vector<int>{0, 2, 3}, {"nobody's", "shared"}}),
+    VisibilityCase{"EmptyCloudList", A, std::vector<int>{}, {"nobody's"}},
+    VisibilityCase{"CloudListKnowsSome", A, std::vector<int>{0, 2, 3}, {"nobody's", "shared"}},
+    VisibilityCase{"OwnerlessPetNotInCloudList", A, std::vector<int>{1}, {"nobody's", "A's"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PetStoreTest, DeletingASharedPetRemovesOnlyTheSignedInShare)
@@ -147,7 +148,7 @@ TEST(PetStoreTest, AddStoresForTheSignedInOwnerAndShowsThePetAtOnce)
     const Pet added = store.add(picture(), "Rex", true, Species::dog);
     EXPECT_EQ(added.owners, std::set<Uuid>{B});
     EXPECT_TRUE(store.synced()->contains(added.id));
-    EXPECT_EQ(names(store.pets()), std::vector<std::string>{"Rex"});
+    EXPECT_EQ(names(store.pets()), (std::vector<std::string>{"nobody's", " Tabby ", "Rex"}));
     EXPECT_EQ(store.pet(added.id), added);
 
     QSignalSpy spy(&store, &PetStore::petsChanged);
