@@ -145,6 +145,7 @@ TEST(PetStoreTest, AddStoresForTheSignedInOwnerAndShowsThePetAtOnce)
 
     store.setOwner(B);
     store.setSynced(std::set<Uuid>{});
+    lib.clock.advance(1);   // pets of the same moment list in the folder's order, which varies
     const Pet added = store.add(picture(), "Rex", true, Species::dog);
     EXPECT_EQ(added.owners, std::set<Uuid>{B});
     EXPECT_TRUE(store.synced()->contains(added.id));
