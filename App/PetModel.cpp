@@ -132,7 +132,8 @@ void PetModel::start()
         return;
     // The timer exists from here on, so the model counts as started while the preferences are
     // applied; it fires only once everything is wired.
-    m_timer = std::make_unique<QTimer>();
+    m_timer = std::make_unique<QTimer>(this);
+    m_timer->setObjectName(QStringLiteral("tick"));
     QPointer self(this);
     m_sensor->onCover = [self] {
         if (self)

@@ -127,6 +127,7 @@ public:
     [[nodiscard]] bool handOn() const { return m_handOn; }
     [[nodiscard]] bool pointerPetting() const { return m_pointerPetting; }
     [[nodiscard]] Date awakeSince() const { return m_awakeSince; }
+    [[nodiscard]] const StrokeCheck& strokeCheck() const { return m_strokeCheck; }
     [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
     // A painting of the hand's petting frames is under way.
     [[nodiscard]] bool paintingHand() const { return m_handPainting != nullptr; }
