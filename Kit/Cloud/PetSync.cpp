@@ -1,5 +1,6 @@
 #include "Kit/Cloud/PetSync.h"
 
+#include "Kit/Background.h"
 #include "Kit/Clock.h"
 #include "Kit/Cloud/Attempt.h"
 #include "Kit/Cloud/CloudBackend.h"
@@ -16,7 +17,6 @@
 
 #include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QTextBoundaryFinder>
 
 #include <QCoro/QCoroFuture>
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -404,13 +403,8 @@ QCoro::Task<> PetSync::restore(Uuid owner)
         if (!data.value)
             continue;
 
-        auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
-        QFuture<std::optional<QImage>> decoded = promise->future();
-        m_decoder.start([promise, bytes = std::move(*data.value)] {
-            QThread::currentThread()->setPriority(QThread::LowPriority);
-            promise->start();
-            promise->addResult(FriendPicture::image(bytes, FriendPicture::maxSide));
-            promise->finish();
+        QFuture<std::optional<QImage>> decoded = Background::run(m_decoder, [bytes = std::move(*data.value)] {
+            return FriendPicture::image(bytes, FriendPicture::maxSide);
         });
         const std::optional<QImage> picture = co_await decoded;
         if (!self)
