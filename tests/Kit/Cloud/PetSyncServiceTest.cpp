@@ -6,6 +6,7 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/HostedClient/SessionStore.h"
 #include "Tools/LocalService/LoopbackService.h"
+#include "tests/Kit/Cloud/ServiceSignIn.h"
 #include "tests/Kit/Cloud/Started.h"
 #include "tests/WaitUntil.h"
 
@@ -37,15 +38,12 @@ struct Machine {
     PetSync sync{backend, store, defaults, clock};
 
     // Signs in with the code the service made and starts syncing that account.
-    void signIn(LoopbackService& service, const QString& email)
+    void signIn(const LoopbackService& service, const QString& email)
     {
-        const Started<> sent(backend.sendCode(email));
-        ASSERT_TRUE(sent.waitDone());
-        const Started<CloudSession> verified(backend.verify(email, service.code(email).value_or(QString())));
-        ASSERT_TRUE(verified.waitDone());
-        ASSERT_TRUE(verified.value());
-        store.setOwner(verified.value()->userID);
-        const Started<> started(sync.start(verified.value()->userID));
+        const std::optional<CloudSession> session = ::signIn(backend, service, email);
+        ASSERT_TRUE(session);
+        store.setOwner(session->userID);
+        const Started<> started(sync.start(session->userID));
         ASSERT_TRUE(started.waitDone());
     }
 };
