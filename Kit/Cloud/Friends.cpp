@@ -11,8 +11,6 @@
 
 #include <QPointer>
 
-#include <QCoro/QCoroFuture>
-
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -221,10 +219,10 @@ QCoro::Task<> Friends::refresh()
     pruned(m_versions, isFriend);
 
     if (m_cache && m_account) {
-        QFuture<void> pruning = Background::run(m_pool, [cache = *m_cache, ids, account = *m_account] {
+        QCoro::Task<> pruning = Background::run(m_pool, [cache = *m_cache, ids, account = *m_account] {
             cache.keep(ids, account);
         });
-        co_await pruning;
+        co_await std::move(pruning);
     }
 }
 
@@ -407,9 +405,9 @@ QCoro::Task<> Friends::loadPets(Uuid friendID)
             if (pet.imagePath)
                 paths.push_back(*pet.imagePath);
         }
-        QFuture<void> pruning = Background::run(m_pool, [cache = *m_cache, paths = std::move(paths), friendID,
+        QCoro::Task<> pruning = Background::run(m_pool, [cache = *m_cache, paths = std::move(paths), friendID,
                                                          account = *m_account] { cache.keep(paths, friendID, account); });
-        co_await pruning;
+        co_await std::move(pruning);
         if (!self || m_generation != generation)
             co_return;
     }
@@ -453,11 +451,11 @@ QCoro::Task<> Friends::loadPicture(ServerPet pet)
     // Only a versioned picture, with a cache and an account, touches the disk.
     const bool cached = m_cache && m_account && version;
     if (cached) {
-        QFuture<std::optional<QImage>> reading = Background::run(m_pool, [cache = *m_cache, account = *m_account, path,
+        QCoro::Task<std::optional<QImage>> reading = Background::run(m_pool, [cache = *m_cache, account = *m_account, path,
                                                                           version = *version] {
             return cache.image(account, path, version);
         });
-        std::optional<QImage> found = co_await reading;
+        std::optional<QImage> found = co_await std::move(reading);
         if (!stillCurrent())
             co_return;
         if (found) {
@@ -482,10 +480,10 @@ QCoro::Task<> Friends::loadPicture(ServerPet pet)
     // Bytes the check refuses unread are let go now rather than held while the decodes queue.
     if (data.value->size() > FriendPicture::maxBytes)
         data.value->clear();
-    QFuture<std::optional<QImage>> decoding = Background::run(m_pool, [bytes = std::move(*data.value)] {
+    QCoro::Task<std::optional<QImage>> decoding = Background::run(m_pool, [bytes = std::move(*data.value)] {
         return FriendPicture::image(bytes, FriendPicture::thumbnailSide);
     });
-    std::optional<QImage> picture = co_await decoding;
+    std::optional<QImage> picture = co_await std::move(decoding);
     if (!stillCurrent())
         co_return;
 
@@ -509,7 +507,7 @@ QCoro::Task<> Friends::loadPicture(ServerPet pet)
             const std::lock_guard lock(m_removals->mutex);
             removals = m_removals->count;
         }
-        QFuture<void> storing = Background::run(m_pool, [cache = *m_cache, account = *m_account, path,
+        QCoro::Task<> storing = Background::run(m_pool, [cache = *m_cache, account = *m_account, path,
                                                          version = *version, image = std::move(*picture),
                                                          shared = m_removals, removals] {
             cache.store(image, account, path, version);
@@ -517,7 +515,7 @@ QCoro::Task<> Friends::loadPicture(ServerPet pet)
             if (shared->count != removals)
                 cache.unstore(account, path, version);
         });
-        co_await storing;
+        co_await std::move(storing);
     }
     if (stillCurrent())
         m_fetching.erase(path);

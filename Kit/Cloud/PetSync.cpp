@@ -15,11 +15,8 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Files/Files.h"
 
-#include <QFuture>
 #include <QPointer>
 #include <QTextBoundaryFinder>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -403,10 +400,10 @@ QCoro::Task<> PetSync::restore(Uuid owner)
         if (!data.value)
             continue;
 
-        QFuture<std::optional<QImage>> decoded = Background::run(m_decoder, [bytes = std::move(*data.value)] {
+        QCoro::Task<std::optional<QImage>> decoding = Background::run(m_decoder, [bytes = std::move(*data.value)] {
             return FriendPicture::image(bytes, FriendPicture::maxSide);
         });
-        const std::optional<QImage> picture = co_await decoded;
+        const std::optional<QImage> picture = co_await std::move(decoding);
         if (!self)
             co_return;
         if (m_owner != owner || !picture)

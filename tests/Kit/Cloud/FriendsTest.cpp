@@ -1,5 +1,6 @@
 #include "Kit/Cloud/Friends.h"
 
+#include "Kit/Background.h"
 #include "Kit/Clock.h"
 #include "Kit/Cloud/CloudError.h"
 #include "Kit/Cloud/PetSync.h"
@@ -597,11 +598,12 @@ TEST_F(FriendsTest, ACacheWriteFinishingAfterSignOutTakesItsFileBack)
     startWith({entry(B, Status::friends)});
     // Once the picture shows, its cache write is queued next: hold every thread until the sign-out.
     QSemaphore gate;
+    std::vector<QCoro::Task<>> holds;
     QObject::connect(&friends, &Friends::picturesChanged, &friends, [&] {
         if (friends.pictures().empty())
             return;
         for (int i = 0; i < friends.pool().maxThreadCount(); ++i)
-            friends.pool().start([&gate] { gate.acquire(); });
+            holds.push_back(Background::run(friends.pool(), [&gate] { gate.acquire(); }));
     });
     backend.answer<Op::friendPets>({photo(B, "v1")});
     backend.answer<Op::downloadPicture>(pngOf(4, 4));
