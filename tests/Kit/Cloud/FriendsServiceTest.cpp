@@ -2,10 +2,8 @@
 
 #include "Kit/Clock.h"
 #include "Kit/Cloud/PetSync.h"
-#include "Kit/Cloud/SupabaseBackend.h"
-#include "Platform/HostedClient/SessionStore.h"
 #include "Tools/LocalService/LoopbackService.h"
-#include "tests/Kit/Cloud/ServiceSignIn.h"
+#include "tests/Kit/Cloud/ServiceUser.h"
 #include "tests/Kit/Cloud/Started.h"
 
 #include <QBuffer>
@@ -31,22 +29,18 @@ void run(QCoro::Task<> task)
 }
 
 // One user on a machine of their own: a kept session, a friends model and its picture cache.
-struct Person {
-    explicit Person(const LoopbackService& service)
-        : backend(CloudConfig{service.url(), service.key()}, sessions)
-    {
-    }
+struct Person : ServiceUser {
+    explicit Person(const LoopbackService& service) : ServiceUser(service) {}
     QTemporaryDir dir;
     ManualClock clock{Date{5000}};
-    Platform::MemorySessionStore sessions;
-    SupabaseBackend backend;
     FriendPictureCache cache{fs::path(dir.path().toStdString()) / "FriendPictures"};
     Friends friends{backend, cache, clock};
     Uuid id = Uuid::random();
 
-    void signIn(const LoopbackService& service, const QString& email, const QString& username)
+    // Signs in, claims the username and starts the friends model with its first list.
+    void start(const LoopbackService& service, const QString& email, const QString& username)
     {
-        const std::optional<CloudSession> session = ::signIn(backend, service, email);
+        const std::optional<CloudSession> session = signIn(service, email);
         ASSERT_TRUE(session);
         id = session->userID;
         const Started<Profile> claimed(backend.claimUsername(username));
@@ -79,8 +73,8 @@ TEST(FriendsServiceTest, TwoAccountsBecomeFriendsAndSeeEachOthersBoardsAndPets)
     ASSERT_TRUE(service.isListening());
     service.setStateful(true);
     Person mia(service), otto(service);
-    mia.signIn(service, QStringLiteral("mia@example.com"), QStringLiteral("mia"));
-    otto.signIn(service, QStringLiteral("otto@example.com"), QStringLiteral("otto"));
+    mia.start(service, QStringLiteral("mia@example.com"), QStringLiteral("mia"));
+    otto.start(service, QStringLiteral("otto@example.com"), QStringLiteral("otto"));
 
     // Otto's photo pet, on screen, with a picture larger than the thumbnail size.
     const Uuid pet = Uuid::random();
