@@ -111,6 +111,18 @@ void FriendPictureCache::store(const QImage& image, const Uuid& account, const Q
     }
 }
 
+void FriendPictureCache::unstore(const Uuid& account, const QString& path, const QString& version) const
+{
+    const std::optional<std::filesystem::path> stored = file(account, path, version);
+    if (!stored)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(*stored, ignored);
+    // remove() leaves a folder that still holds anything.
+    std::filesystem::remove(stored->parent_path(), ignored);
+    std::filesystem::remove(stored->parent_path().parent_path(), ignored);
+}
+
 void FriendPictureCache::keep(const std::set<Uuid>& friends, const Uuid& account) const
 {
     std::set<std::string> kept;

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] std::optional<QImage> image(const Uuid& account, const QString& path, const QString& version) const;
     // Replaces every other cached version of the same pet.
     void store(const QImage& image, const Uuid& account, const QString& path, const QString& version) const;
+    // Takes a stored picture back: deletes its file, then the owner's and the account's folders
+    // when that leaves them empty.
+    void unstore(const Uuid& account, const QString& path, const QString& version) const;
     // Deletes everything in the account's folder but the friends' folders.
     void keep(const std::set<Uuid>& friends, const Uuid& account) const;
     // Deletes the friend's cached pictures of pets that are not on the list.

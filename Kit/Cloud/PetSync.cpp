@@ -1,5 +1,6 @@
 #include "Kit/Cloud/PetSync.h"
 
+#include "Kit/Background.h"
 #include "Kit/Clock.h"
 #include "Kit/Cloud/Attempt.h"
 #include "Kit/Cloud/CloudBackend.h"
@@ -14,17 +15,12 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Files/Files.h"
 
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QTextBoundaryFinder>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -404,15 +400,10 @@ QCoro::Task<> PetSync::restore(Uuid owner)
         if (!data.value)
             continue;
 
-        auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
-        QFuture<std::optional<QImage>> decoded = promise->future();
-        m_decoder.start([promise, bytes = std::move(*data.value)] {
-            QThread::currentThread()->setPriority(QThread::LowPriority);
-            promise->start();
-            promise->addResult(FriendPicture::image(bytes, FriendPicture::maxSide));
-            promise->finish();
+        QCoro::Task<std::optional<QImage>> decoding = Background::run(m_decoder, [bytes = std::move(*data.value)] {
+            return FriendPicture::image(bytes, FriendPicture::maxSide);
         });
-        const std::optional<QImage> picture = co_await decoded;
+        const std::optional<QImage> picture = co_await std::move(decoding);
         if (!self)
             co_return;
         if (m_owner != owner || !picture)

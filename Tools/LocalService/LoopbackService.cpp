@@ -2,6 +2,7 @@
 
 #include "Kit/Cloud/Level.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -468,6 +469,31 @@ bool LoopbackService::areFriends(const QString& a, const QString& b) const
     return m_friendships.count(std::minmax(a, b)) > 0;
 }
 
+const nlohmann::json* LoopbackService::pictured(const QString& user, bool topPet) const
+{
+    const Json* top = nullptr;
+    const Json* active = nullptr;
+    const auto profile = m_profiles.find(user);
+    const QString activeID = profile == m_profiles.end() ? QString() : text(profile->second, "active_pet");
+    for (const Json& row : m_pets) {
+        if (lower(row["owner_id"]) != user)
+            continue;
+        if (!top || row.value("xp", std::int64_t{0}) > top->value("xp", std::int64_t{0}))
+            top = &row;
+        if (!activeID.isEmpty() && lower(row["id"]) == activeID)
+            active = &row;
+    }
+    return topPet || !active ? top : active;
+}
+
+std::optional<std::string> LoopbackService::pictureVersion(const nlohmann::json& pet) const
+{
+    const auto it = m_objects.find(text(pet, "image_path"));
+    if (it == m_objects.end())
+        return std::nullopt;
+    return QCryptographicHash::hash(it->second, QCryptographicHash::Sha256).left(8).toHex().toStdString();
+}
+
 Reply LoopbackService::rpc(const Request& request, const QString& user, const QString& function)
 {
     const Json params = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
@@ -578,8 +604,12 @@ Reply LoopbackService::rpc(const Request& request, const QString& user, const QS
             return raised("not_friends");
         Json rows = Json::array();
         for (const Json& row : m_pets)
-            if (lower(row["owner_id"]) == other)
-                rows.push_back(selected(row, QStringLiteral("id,kind,name,species,is_cutout,image_path,xp")));
+            if (lower(row["owner_id"]) == other) {
+                Json pet = selected(row, QStringLiteral("id,kind,name,species,is_cutout,image_path,xp"));
+                if (const std::optional<std::string> version = pictureVersion(row))
+                    pet["image_version"] = *version;
+                rows.push_back(pet);
+            }
         return Reply::json(200, rows);
     }
     if (function == u"leaderboard") {
@@ -604,6 +634,15 @@ Reply LoopbackService::rpc(const Request& request, const QString& user, const QS
                      {"xp", totals[i].first}, {"level", Level::number(totals[i].first)}};
             if (m_profiles[totals[i].second]["username"].is_string())
                 row["username"] = m_profiles[totals[i].second]["username"];
+            if (const Json* pet = pictured(totals[i].second, kind == "top_pet_level")) {
+                for (const auto& [from, to] : {std::pair{"id", "pet_id"}, std::pair{"name", "pet_name"},
+                                               std::pair{"kind", "avatar_kind"}, std::pair{"species", "avatar_species"},
+                                               std::pair{"image_path", "avatar_path"}})
+                    if (pet->contains(from) && pet->at(from).is_string())
+                        row[to] = pet->at(from);
+                if (const std::optional<std::string> version = pictureVersion(*pet))
+                    row["avatar_version"] = *version;
+            }
             rows.push_back(row);
         }
         return Reply::json(200, rows);

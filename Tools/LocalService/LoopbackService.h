@@ -5,7 +5,8 @@
 // per method and path, answer first (each once); what no script answers goes to the stateful
 // service when it is on (users with e-mail codes, sessions with a set lifetime, the profiles and
 // pets tables with owner checks, the remote functions, the pictures' storage and the account
-// deletion), and gets 404 otherwise. One reply per connection, which is then closed.
+// deletion; leaderboard rows carry each user's pictured pet, and pictures a version that
+// follows their bytes), and gets 404 otherwise. One reply per connection, which is then closed.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -111,6 +112,11 @@ private:
     nlohmann::ordered_json newSession(const QString& userID);
     [[nodiscard]] QString userNamed(const QString& username) const;
     [[nodiscard]] bool areFriends(const QString& a, const QString& b) const;
+    // The pet beside the user's leaderboard rows: the active one on the weekly board when set,
+    // else the one with the most XP; none without pets.
+    [[nodiscard]] const nlohmann::json* pictured(const QString& user, bool topPet) const;
+    // A stored picture's version: it changes with the picture's bytes.
+    [[nodiscard]] std::optional<std::string> pictureVersion(const nlohmann::json& pet) const;
 
     QString m_key;
     QTcpServer* m_server;

@@ -156,6 +156,16 @@ TEST_F(FriendPictureCacheTest, RemovesAnAccountsWholeFolder)
     EXPECT_EQ(names(cache.root()), std::set{other.lowerString()});
 }
 
+TEST_F(FriendPictureCacheTest, UnstoringLeavesFoldersThatStillHoldSomething)
+{
+    cache.store(picture(4, 4), account, pathOf(friendID, pet), QStringLiteral("v1"));
+    cache.store(picture(4, 4), account, pathOf(friendID, otherPet), QStringLiteral("v1"));
+    cache.unstore(account, pathOf(friendID, pet), QStringLiteral("v1"));
+    EXPECT_EQ(names(friendFolder()), std::set{cache.file(account, pathOf(friendID, otherPet), "v1")->filename().string()});
+    cache.unstore(account, pathOf(friendID, otherPet), QStringLiteral("v1"));
+    EXPECT_FALSE(fs::exists(cache.root() / account.lowerString()));
+}
+
 TEST(FriendPictureCacheStandard, LivesInTheCachesFolderUnderTheBundleIdentifier)
 {
     const Platform::StandardFolders folders("/data", "/home/u/.cache", {});

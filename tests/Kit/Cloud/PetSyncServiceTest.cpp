@@ -1,11 +1,10 @@
 #include "Kit/Cloud/PetSync.h"
 
 #include "Kit/Clock.h"
-#include "Kit/Cloud/SupabaseBackend.h"
 #include "Kit/Pet/PetStore.h"
 #include "Platform/Defaults/Defaults.h"
-#include "Platform/HostedClient/SessionStore.h"
 #include "Tools/LocalService/LoopbackService.h"
+#include "tests/Kit/Cloud/ServiceUser.h"
 #include "tests/Kit/Cloud/Started.h"
 #include "tests/WaitUntil.h"
 
@@ -23,29 +22,21 @@ namespace {
 constexpr int patience = 10000;   // ms; only a failing case waits this long
 
 // One machine of the user's: its own library, settings and kept session, against the same service.
-struct Machine {
-    explicit Machine(const LoopbackService& service)
-        : backend(CloudConfig{service.url(), service.key()}, sessions)
-    {
-    }
+struct Machine : ServiceUser {
+    explicit Machine(const LoopbackService& service) : ServiceUser(service) {}
     QTemporaryDir dir;
     ManualClock clock{Date{5000}};
-    Platform::MemorySessionStore sessions;
-    SupabaseBackend backend;
     Platform::Defaults defaults{QStringLiteral("test"), dir.path()};
     PetStore store{fs::path(dir.path().toStdString()) / "pets", clock};
     PetSync sync{backend, store, defaults, clock};
 
     // Signs in with the code the service made and starts syncing that account.
-    void signIn(LoopbackService& service, const QString& email)
+    void start(const LoopbackService& service, const QString& email)
     {
-        const Started<> sent(backend.sendCode(email));
-        ASSERT_TRUE(sent.waitDone());
-        const Started<CloudSession> verified(backend.verify(email, service.code(email).value_or(QString())));
-        ASSERT_TRUE(verified.waitDone());
-        ASSERT_TRUE(verified.value());
-        store.setOwner(verified.value()->userID);
-        const Started<> started(sync.start(verified.value()->userID));
+        const std::optional<CloudSession> session = signIn(service, email);
+        ASSERT_TRUE(session);
+        store.setOwner(session->userID);
+        const Started<> started(sync.start(session->userID));
         ASSERT_TRUE(started.waitDone());
     }
 };
@@ -58,7 +49,7 @@ TEST(PetSyncServiceTest, APetAddedOnOneMachineAppearsWithItsPictureOnAnother)
     const QString email = QStringLiteral("mia@example.com");
 
     Machine first(service);
-    first.signIn(service, email);
+    first.start(service, email);
     QImage photo(12, 9, QImage::Format_ARGB32);
     photo.fill(qRgba(200, 120, 40, 255));
     const Uuid id = first.store.add(photo, QStringLiteral("Biscuit"), true, Species::dog).id;
@@ -66,7 +57,7 @@ TEST(PetSyncServiceTest, APetAddedOnOneMachineAppearsWithItsPictureOnAnother)
     ASSERT_TRUE(waitUntil([&] { return first.sync.pending().empty() && !first.sync.pets().empty(); }, patience));
 
     Machine second(service);
-    second.signIn(service, email);
+    second.start(service, email);
     ASSERT_TRUE(waitUntil([&] { return second.store.pet(id).has_value(); }, patience));
     const std::optional<Pet> restored = second.store.pet(id);
     EXPECT_EQ(restored->name, QStringLiteral("Biscuit"));
