@@ -1,5 +1,6 @@
 #include "App/PetDrawing.h"
 
+#include "App/HandFrames.h"
 #include "App/ImageFilters.h"
 #include "App/Sprites.h"
 #include "Kit/Pet/PetAnimator.h"
@@ -26,7 +27,6 @@ constexpr double maxCanvasPixels = 64e6;
 
 constexpr double photoCorner = 12;
 constexpr double bodyShadowAlpha = 0.35;
-constexpr double handShadowAlpha = 0.28;
 constexpr double shadowRadius = 3;   // points
 constexpr double shadowDrop = 2;     // points downwards
 constexpr double layerMargin = 8;    // points around a layer for its shadow
@@ -74,82 +74,52 @@ void drawCentred(QPainter& painter, const QImage& sprite)
     painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
 }
 
-// Two neighbouring frames mixed by share f of the second, added as light adds. Each is faded on
-// its own first: Qt's additive mode clamps the sum before it applies an opacity, so a faded
-// addition would lose cover in the middle of the fade.
-QImage crossFade(const QImage& from, const QImage& to, double f)
-{
-    if (f <= 0.001)
-        return from;
-    const auto faded = [size = from.size()](const QImage& frame, double opacity) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(opacity);
-        p.drawImage(image.rect(), frame);
-        return image;
-    };
-    QImage mixed = faded(from, 1 - f);
-    QPainter p(&mixed);
-    p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.drawImage(0, 0, faded(to, f));
-    return mixed;
-}
-
 void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook& look, const HandPose& p,
-              const PetPose& pose, const PetDrawing::Layout& layout, Sprites& sprites)
+              const PetPose& pose, const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
 {
     const double w = layout.size.width(), h = layout.size.height();
     const double top = state.sprite.isCutout ? PetCutout::top(state.sprite.topEdge, p.x + 0.35, p.x + 0.65) : 0;
     const QSizeF size = PetDrawing::handSize(look, layout.size);
     const double hw = size.width(), hh = size.height();
     const double sink = look.kind == HandLook::Kind::emoji ? 0.16 : 0.05;
+    const double scale = deviceScale(painter);
+    const auto pixels = [scale](QSizeF points) {
+        return QSize(static_cast<int>(std::ceil(points.width() * scale)), static_cast<int>(std::ceil(points.height() * scale)));
+    };
 
-    QImage emoji;
-    if (look.kind == HandLook::Kind::emoji) {
-        emoji = sprites.text(emojiHand, hh, QFont::Normal, labelColour);
+    // The picture to draw with its shadow, and where it goes around the anchor.
+    QImage picture;
+    QRectF drawn(-hw / 2, -hh, hw, hh);
+    switch (look.kind) {
+    case HandLook::Kind::image:
+        picture = pictures.hands.shadowed(look.image, pixels(drawn.size()), scale);
+        break;
+    case HandLook::Kind::painted: {
+        const int n = static_cast<int>(look.frames.size());
+        if (n == 0)
+            return;
+        const double q = std::clamp(p.press, 0.0, 1.0) * (n - 1);
+        const int i = std::min(n - 1, static_cast<int>(q));
+        const int j = std::min(i + 1, n - 1);
+        const double f = q - i;
+        picture = pictures.hands.shadowed(look.frames[static_cast<std::size_t>(i)], pixels(drawn.size()), scale);
+        if (f > 0.001 && j != i)
+            picture = HandFrames::crossFade(
+                picture, pictures.hands.shadowed(look.frames[static_cast<std::size_t>(j)], pixels(drawn.size()), scale), f);
+        break;
+    }
+    case HandLook::Kind::emoji: {
+        const QImage emoji = pictures.sprites.text(emojiHand, hh, QFont::Normal, labelColour);
         if (emoji.isNull())
             return;
+        const QSizeF points = QSizeF(emoji.size()) / Sprites::scale;
+        drawn = QRectF(-points.width() / 2, -points.height(), points.width(), points.height());
+        picture = pictures.hands.shadowed(emoji, pixels(points), scale);
+        break;
     }
-    if (look.kind == HandLook::Kind::painted && look.frames.empty())
-        return;
-
-    // The hand's own drawing, bottom centre on the anchor, in a layer that then gets its shadow.
-    const QSizeF emojiSize = QSizeF(emoji.size()) / Sprites::scale;
-    const QRectF handRect(-hw / 2, -hh, hw, hh);
-    const QRectF drawn = look.kind == HandLook::Kind::emoji
-        ? QRectF(-emojiSize.width() / 2, -emojiSize.height(), emojiSize.width(), emojiSize.height())
-        : handRect;
-    const QRectF area = drawn.adjusted(-layerMargin, -layerMargin, layerMargin, layerMargin);
-    QImage layer = PetDrawing::canvas(area.size(), deviceScale(painter));
-    if (layer.isNull())
-        return;
-    {
-        QPainter l(&layer);
-        begin(l, area);
-        switch (look.kind) {
-        case HandLook::Kind::image:
-            l.drawImage(handRect, look.image);
-            break;
-        case HandLook::Kind::painted: {
-            const int n = static_cast<int>(look.frames.size());
-            const double q = std::clamp(p.press, 0.0, 1.0) * (n - 1);
-            const int i = std::min(n - 1, static_cast<int>(q));
-            const int j = std::min(i + 1, n - 1);
-            const double f = q - i;
-            l.drawImage(handRect, crossFade(look.frames[static_cast<std::size_t>(i)],
-                                            look.frames[static_cast<std::size_t>(j)], j == i ? 0 : f));
-            break;
-        }
-        case HandLook::Kind::emoji:
-            l.drawImage(drawn, emoji);
-            break;
-        }
     }
-    const double scale = layer.devicePixelRatio();
-    const QImage shadowed = ImageFilters::withShadow(layer, withAlpha(Qt::black, handShadowAlpha),
-                                                     shadowRadius * scale, QPointF(0, shadowDrop * scale));
+    if (picture.isNull())
+        return;
 
     painter.save();
     painter.setOpacity(p.reach);
@@ -157,13 +127,13 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
                       layout.feet.y() - pose.lift - h * pose.scaleY * (1 - top) + h * sink + 4 * p.press
                           - 0.8 * (1 - p.reach) * hh);
     painter.rotate(p.rotation);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, shadowed);
+    const double m = HandFrames::margin;
+    painter.drawImage(drawn.adjusted(-m, -m, m, m), picture);
     painter.restore();
 }
 
 void drawFloaters(QPainter& painter, double time, const PetDrawing::State& state, Floaters& floaters,
-                  const PetDrawing::Layout& layout, Sprites& sprites)
+                  const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
 {
     std::optional<Floaters::Kind> emitting;
     if (state.activity == Mood::Activity::petted)
@@ -175,8 +145,8 @@ void drawFloaters(QPainter& painter, double time, const PetDrawing::State& state
     const std::vector<Floaters::Frame> frames = floaters.frames(time, layout.size.width());
     if (frames.empty())
         return;
-    const QImage heart = sprites.symbol(heartSymbol, 14, QFont::Normal, systemPink);
-    const QImage zee = sprites.text(QStringLiteral("z"), 15, QFont::Bold, Qt::white);
+    const QImage heart = pictures.sprites.symbol(heartSymbol, 14, QFont::Normal, systemPink);
+    const QImage zee = pictures.sprites.text(QStringLiteral("z"), 15, QFont::Bold, Qt::white);
     for (const Floaters::Frame& frame : frames) {
         const QImage& image = frame.kind == Floaters::Kind::heart ? heart : zee;
         if (image.isNull())
@@ -191,7 +161,7 @@ void drawFloaters(QPainter& painter, double time, const PetDrawing::State& state
 }
 
 void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const PetDrawing::Layout& layout,
-                Sprites& sprites)
+                PetDrawing::Pictures& pictures)
 {
     const double w = layout.size.width(), h = layout.size.height();
     const std::vector<XPBursts::Frame> frames = bursts.frames(time, w, h);
@@ -205,10 +175,10 @@ void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const Pe
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - h / 2 - frame.y);
         painter.rotate(frame.rotation);
         painter.scale(frame.scale, frame.scale);
-        const QImage label = sprites.text(QStringLiteral("+%1").arg(frame.points), fs, QFont::ExtraBold, tint, Qt::white);
+        const QImage label = pictures.sprites.text(QStringLiteral("+%1").arg(frame.points), fs, QFont::ExtraBold, tint, Qt::white);
         if (!label.isNull())
             drawCentred(painter, label);
-        const QImage sparkle = sprites.symbol(sparkleSymbol, fs, QFont::Bold, tint);
+        const QImage sparkle = pictures.sprites.symbol(sparkleSymbol, fs, QFont::Bold, tint);
         if (!sparkle.isNull()) {
             painter.setOpacity(frame.opacity * (0.45 + 0.55 * frame.twinkle));
             painter.translate(0.95 * fs, -0.6 * fs);
@@ -361,7 +331,7 @@ QSizeF handSize(const HandLook& look, QSizeF pet)
 }
 
 void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
-          const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Sprites& sprites)
+          const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Pictures& pictures)
 {
     const Layout at = layout(state.sprite.image, size, petHeight);
     const double w = at.size.width(), h = at.size.height();
@@ -369,8 +339,11 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, Float
     const bool resting = state.activity == Mood::Activity::awake || state.activity == Mood::Activity::sleepy;
     const double rainTime = state.still && resting ? 0 : time;
 
+    // Pictures only smoothed: antialiasing would send every transformed picture through the
+    // slow path rasteriser, ten times the cost of a smoothed one.
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(pose.opacity);
     painter.translate(at.feet.x(), at.feet.y() - pose.lift);
     painter.rotate(pose.rotation);
@@ -385,12 +358,13 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, Float
     painter.restore();
 
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (state.hand)
         if (const std::optional<HandPose> p = PetAnimator::hand(state.activity, time, state.activitySince))
-            drawHand(painter, state, *state.hand, *p, pose, at, sprites);
-    drawFloaters(painter, time, state, floaters, at, sprites);
-    drawBursts(painter, time, bursts, at, sprites);
+            drawHand(painter, state, *state.hand, *p, pose, at, pictures);
+    drawFloaters(painter, time, state, floaters, at, pictures);
+    drawBursts(painter, time, bursts, at, pictures);
     painter.restore();
 }
 

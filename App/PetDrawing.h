@@ -21,6 +21,7 @@
 #include <array>
 #include <optional>
 
+class HandFrames;
 class QPainter;
 class Sprites;
 struct HandPose;
@@ -44,6 +45,12 @@ struct Layout {
     friend bool operator==(const Layout&, const Layout&) = default;
 };
 
+// The bitmaps a frame draws, kept between frames by their owners.
+struct Pictures {
+    Sprites& sprites;
+    HandFrames& hands;
+};
+
 // The XP bursts' colours, picked by tint modulo their count.
 extern const std::array<QColor, 6> burstTints;
 [[nodiscard]] QColor burstTint(int tint);
@@ -57,7 +64,7 @@ extern const std::array<QColor, 6> burstTints;
 // the drawing is where hearts and sleep marks are born. A pre-rendered body is used only when it
 // was made from the very picture of the state's sprite at the very body size.
 void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
-          const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Sprites& sprites);
+          const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Pictures& pictures);
 
 // A transparent picture of points at scale pixels per point; a null image when it would be empty
 // or too large to hold.

@@ -1,5 +1,6 @@
 #include "App/PetDrawing.h"
 
+#include "App/HandFrames.h"
 #include "App/Sprites.h"
 #include "Kit/Pet/DefaultPet.h"
 #include "Kit/Pet/PetCutout.h"
@@ -52,13 +53,15 @@ protected:
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        PetDrawing::draw(painter, canvasSize, time, state, floaters, bursts, petHeight, body, sprites);
+        PetDrawing::draw(painter, canvasSize, time, state, floaters, bursts, petHeight, body, pictures);
         return image;
     }
     // The colour at canvas point (x, y).
     static QColor at(const QImage& image, double x, double y) { return image.pixelColor(int(x * 2), int(y * 2)); }
 
     Sprites sprites{RoundedFont::choose()};
+    HandFrames hands;
+    PetDrawing::Pictures pictures{sprites, hands};
     Floaters floaters;
 };
 
