@@ -95,6 +95,11 @@ void ShadeMeter::setReading(const Reading& reading)
     if (reading.blockedShare() == before)
         return;
     m_animation->stop();
+    if (!isVisible()) {   // nothing on screen to ease: the next showing starts at the new share
+        m_shownShare = reading.blockedShare();
+        update();
+        return;
+    }
     m_animation->setStartValue(m_shownShare);
     m_animation->setEndValue(reading.blockedShare());
     m_animation->start();

@@ -39,7 +39,7 @@ public:
     ShadeMeter(Theme& theme, Reading reading, QWidget* parent = nullptr);
 
     [[nodiscard]] const Reading& reading() const { return m_reading; }
-    // A change of the blocked share eases the fill to its new width.
+    // A change of the blocked share eases the fill to its new width while the meter is on screen.
     void setReading(const Reading& reading);
 
     [[nodiscard]] static double fillWidth(double width, double share);

@@ -87,6 +87,7 @@ TEST(ShadeMeterView, EasesTheFillWhenTheShareChanges)
     Theme theme;
     ShadeMeter meter(theme, {900, 1000, false});
     meter.resize(ShadeMeter::maxWidth, ShadeMeter::meterHeight);
+    meter.show();
     const auto fillEnd = [&] {
         const QImage image = meter.grab().toImage();
         int x = 2;
