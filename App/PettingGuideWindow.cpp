@@ -1,31 +1,9 @@
 #include "App/PettingGuideWindow.h"
 
 #include "App/PettingGuideView.h"
+#include "App/RoomWindow.h"
 #include "Kit/Preferences.h"
 #include "Platform/Defaults/Defaults.h"
-
-#include <QGuiApplication>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QVBoxLayout>
-#include <QWindow>
-
-namespace {
-
-// A window the user can move by its background as well as by its title bar.
-class GuideFrame : public QWidget {
-public:
-    GuideFrame() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-    }
-};
-
-}   // namespace
 
 PettingGuideWindow::PettingGuideWindow(Platform::Defaults& defaults, MakeGuide makeGuide)
     : m_defaults(defaults), m_makeGuide(std::move(makeGuide))
@@ -34,7 +12,7 @@ PettingGuideWindow::PettingGuideWindow(Platform::Defaults& defaults, MakeGuide m
 
 PettingGuideWindow::~PettingGuideWindow()
 {
-    delete m_window;
+    delete m_window;   // a top-level window has no parent to end it
 }
 
 bool PettingGuideWindow::showOnce()
@@ -43,20 +21,9 @@ bool PettingGuideWindow::showOnce()
         return false;
     m_defaults.setBoolean(Preferences::pettingGuideShownKey, true);
 
-    auto* frame = new GuideFrame;
-    frame->setWindowTitle(QString::fromLatin1(title));
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The page's own chrome gives the window its paper background.
-    layout->addWidget(m_makeGuide([this] { close(); }));
-    frame->setFixedSize(PettingGuideView::pageSize);
-    m_window = frame;
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        frame->move(screen->availableGeometry().center() - frame->rect().center());
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
+    auto* window = new RoomWindow(QString::fromLatin1(title), PettingGuideView::pageSize, m_makeGuide([this] { close(); }));
+    m_window = window;
+    window->present();
     return true;
 }
 
