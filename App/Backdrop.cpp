@@ -1,26 +1,15 @@
 #include "App/Backdrop.h"
 
-#include <QGraphicsDropShadowEffect>
+#include "App/WarmShadow.h"
+
 #include <QLinearGradient>
 #include <QPainter>
-
-namespace {
-
-constexpr double shadowRadius = 10;
-constexpr double shadowDrop = 4;
-const QColor shadowColour = QColor::fromRgbF(0.45f, 0.25f, 0.15f, 0.12f);
-
-}   // namespace
 
 Backdrop::Backdrop(Theme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(shadowColour);
-    shadow->setBlurRadius(2 * shadowRadius);   // Qt's radius spans the whole fall-off, twice the shadow's
-    shadow->setOffset(0, shadowDrop);
-    setGraphicsEffect(shadow);
+    addWarmShadow(*this, 0.12, 10, 4);
     connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 

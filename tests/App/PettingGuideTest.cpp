@@ -5,6 +5,7 @@
 #include "App/PettingGuideView.h"
 #include "App/PettingGuideWindow.h"
 #include "App/PrimaryButton.h"
+#include "App/RoomWindow.h"
 #include "App/RoundedFont.h"
 #include "App/ShadeMeter.h"
 #include "App/SoftButton.h"

@@ -6,6 +6,7 @@
 #include "App/Theme.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@ TEST(ShellWindows, AreBuiltOnceAndBroughtForwardAgain)
     settings.showFromMenu();   // raised where the user left it, not centred again
     EXPECT_EQ(settings.window(), first);
     EXPECT_EQ(first->pos(), moved);
+    const QPointer<RoomWindow> closing(first);
     settings.close();
-    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(closing->isVisible());
+    EXPECT_EQ(settings.window(), nullptr);
 
     SignInWindow signIn(theme, font);
     EXPECT_EQ(signIn.window(), nullptr);
