@@ -1,6 +1,7 @@
 #include "App/Presence.h"
 
 #include "Platform/Session/Session.h"
+#include "tests/App/FakeSession.h"
 #include "tests/WaitUntil.h"
 
 #include <QSignalSpy>
@@ -11,28 +12,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A session whose answers the test sets and whose signals the test emits.
-class FakeSession : public Platform::Session {
-public:
-    bool locked = false;
-    bool screensaver = false;
-    bool asleep = false;
-    bool lid = false;
-    int lidReads = 0;
-    int watching = 0;
-
-    bool screenIsLocked() override { return locked; }
-    bool screensaverIsActive() override { return screensaver; }
-    bool displayIsAsleep() override { return asleep; }
-    bool lidIsClosed() override
-    {
-        ++lidReads;
-        return lid;
-    }
-    void startWatching() override { ++watching; }
-    void stopWatching() override { --watching; }
-};
 
 struct Counts {
     int wakes = 0;

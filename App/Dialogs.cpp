@@ -1,0 +1,64 @@
+#include "App/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// "Images (*.png *.jpg ...)" from every format this Qt can decode.
+QString imageFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+void activate()
+{
+    if (QWidget* window = QApplication::activeWindow())
+        window->activateWindow();
+}
+
+}   // namespace
+
+std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title)
+{
+    activate();
+    // Only file: URLs are offered, so a remote place of the dialog's sidebar cannot be picked.
+    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl(), imageFilter(), nullptr, {},
+                                                 QStringList{QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(url.toLocalFile().toStdU16String());
+}
+
+int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
+{
+    activate();
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    std::vector<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1 && i > 0;
+        QPushButton* button = box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        if (i == 0)
+            box.setDefaultButton(button);
+        if (last)
+            box.setEscapeButton(button);
+        made.push_back(button);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i])
+            return int(i);
+    return int(buttons.size()) - 1;
+}
