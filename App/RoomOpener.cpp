@@ -7,6 +7,11 @@ RoomOpener::~RoomOpener()
     delete m_window;   // a top-level window has no parent to end it
 }
 
+RoomWindow* RoomOpener::window() const
+{
+    return m_window;
+}
+
 void RoomOpener::close()
 {
     if (!m_window)

@@ -17,7 +17,7 @@ public:
     RoomOpener& operator=(const RoomOpener&) = delete;
 
     // The window while it exists; one closed by its close button stays until close().
-    [[nodiscard]] RoomWindow* window() const { return m_window; }
+    [[nodiscard]] RoomWindow* window() const;
     // Closes the window, if any, and forgets it.
     void close();
 
