@@ -67,7 +67,7 @@ measure() {
     printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" tessiv "$(echo "($(cpu "$tessiv") - $a) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$tessiv")"
     printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" xpenguins "$(echo "($(cpu "$penguins") - $b) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$penguins")"
     printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" oneko "$(echo "($(cpu "$cat") - $c) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$cat")"
-    kill -TERM "$tessiv" "$penguins" "$cat" 2>/dev/null
+    kill -TERM "$tessiv" "$penguins" "$cat" 2>/dev/null || true
     wait "$tessiv" "$penguins" "$cat" 2>/dev/null || true
 }
 
