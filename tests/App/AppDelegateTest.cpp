@@ -15,6 +15,7 @@
 #include "App/Sprites.h"
 #include "App/Theme.h"
 #include "App/Updates.h"
+#include "Kit/Sensor/LightSensor.h"
 #include "tests/App/PetModelFixture.h"
 #include "tests/Renders.h"
 #include "tests/WaitUntil.h"
@@ -139,4 +140,30 @@ TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
     app.guide().close();
     EXPECT_EQ(app.guide().window(), nullptr);
     EXPECT_FALSE(app.guide().showOnce());
+}
+
+TEST_F(AppDelegateTest, TheGuideThanksOnceThePetIsPettedAndStaysSo)
+{
+    AppDelegate& app = make();
+    app.applicationDidFinishLaunching({});
+    auto* guide = app.guide().window()->findChild<PettingGuide*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_FALSE(guide->petted());
+    app.model().sensor().onCover();
+    fixture.clock.advance(0.1);
+    app.model().tick();
+    ASSERT_EQ(app.model().activity(), Mood::Activity::petted);
+    EXPECT_TRUE(guide->petted());
+    EXPECT_EQ(guide->page().content().title(), QStringLiteral("That's it!"));
+    EXPECT_EQ(guide->page().content().button(), PettingGuideContent::Button::done);
+
+    app.model().sensor().onUncover();
+    for (int i = 0; i < 40 && app.model().activity() == Mood::Activity::petted; ++i) {
+        fixture.clock.advance(0.1);
+        app.model().tick();
+    }
+    EXPECT_NE(app.model().activity(), Mood::Activity::petted);
+    EXPECT_TRUE(guide->petted());   // never false again
+    guide->page().button()->button()->click();   // "Done"
+    EXPECT_EQ(app.guide().window(), nullptr);
 }
