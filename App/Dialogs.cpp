@@ -1,12 +1,10 @@
 #include "App/Dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 
@@ -19,17 +17,10 @@ QString imageFilter()
     return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-void activate()
-{
-    if (QWidget* window = QApplication::activeWindow())
-        window->activateWindow();
-}
-
 }   // namespace
 
 std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title)
 {
-    activate();
     // Only file: URLs are offered, so a remote place of the dialog's sidebar cannot be picked.
     const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl(), imageFilter(), nullptr, {},
                                                  QStringList{QStringLiteral("file")});
@@ -40,7 +31,6 @@ std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title
 
 int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
 {
-    activate();
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);

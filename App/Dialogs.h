@@ -1,7 +1,7 @@
 #pragma once
 
 // The modal questions the pet model asks the user: an open panel for one photo and an alert with
-// buttons. Each activates the application and blocks until answered.
+// buttons. Each is modal and blocks until answered.
 
 #include <QString>
 #include <QStringList>

@@ -27,6 +27,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <utility>
 
 // What a background painting of petting frames shares with the main thread: a newer loadHand()
@@ -51,6 +53,12 @@ PetSprite builtInSprite()
                     QString::fromUtf8(DefaultPet::name.data(), qsizetype(DefaultPet::name.size())), DefaultPet::species);
 }
 
+QString labelOf(const Mood& mood)
+{
+    const std::string_view label = mood.label();
+    return QString::fromUtf8(label.data(), qsizetype(label.size()));
+}
+
 QString fileName(const std::filesystem::path& file)
 {
     return QString::fromStdU16String(file.filename().u16string());
@@ -69,16 +77,32 @@ QString description(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// What a pet photo import brings back: the cut-out, or why there is none (no failure: unreadable).
-struct PetImport {
-    std::optional<PetCutout::Result> result;
-    std::optional<PetCutout::Failure> failure;
+// What the work on an imported photo brings back: its result, or the failure it names; neither
+// when the photo could not be read or the work failed otherwise.
+template <class Result, class Failure>
+struct PhotoWork {
+    std::optional<Result> result;
+    std::optional<Failure> failure;
 };
 
-struct HandImport {
-    std::optional<PaintedHand> hand;
-    std::optional<HandCutout::Failure> failure;
-};
+// The background step of an import: the photo loaded, then made into a result.
+template <class Failure, class Make>
+auto fromPhoto(std::filesystem::path file, Make make)
+{
+    using Result = std::invoke_result_t<Make, const QImage&>;
+    return [file = std::move(file), make = std::move(make)]() -> PhotoWork<Result, Failure> {
+        const std::optional<QImage> photo = PetCutout::load(file, PetModel::maxPhotoPixels);
+        if (!photo)
+            return {};
+        try {
+            return {make(*photo), std::nullopt};
+        } catch (const Failure& failure) {
+            return {std::nullopt, failure};
+        } catch (...) {
+            return {};
+        }
+    };
+}
 
 }   // namespace
 
@@ -100,8 +124,8 @@ PetModel::PetModel(Services services, std::unique_ptr<PetStore> store, std::uniq
     m_presence = std::make_unique<Presence>(services.session, services.lidRecheck);
     m_mood = Preferences::loadMood(services.defaults, services.clock.now());
     m_happiness = m_mood.happiness;
-    m_moodLabel = QString::fromUtf8(m_mood.label().data(), qsizetype(m_mood.label().size()));
-    m_sprite = builtInSprite();
+    m_moodLabel = labelOf(m_mood);
+    // loadSprite() publishes the built-in pet itself when no chosen pet can be shown.
     loadSprite();
     loadHand();
 }
@@ -110,6 +134,11 @@ PetModel::~PetModel()
 {
     if (m_handPainting)
         m_handPainting->cancelled = true;
+    // The sensor releases a held cover as it stops, while this model is already being torn down.
+    m_sensor->onCover = nullptr;
+    m_sensor->onUncover = nullptr;
+    m_presence->onWake = nullptr;
+    m_presence->onLid = nullptr;
 }
 
 SensorTestRun& PetModel::sensorTest()
@@ -260,8 +289,7 @@ void PetModel::tick()
 
 void PetModel::publishMood()
 {
-    const std::string_view label = m_mood.label();
-    const QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
+    const QString text = labelOf(m_mood);
     // Within one mood word only a visible step republishes, so views are not rebuilt ten times a
     // second while the mood drains.
     if (std::abs(m_mood.happiness - m_happiness) < republishStep && text == m_moodLabel)
@@ -351,19 +379,8 @@ void PetModel::importPhoto(const std::filesystem::path& file)
     setImportError(std::nullopt);
     const PictureWork& pictures = m_services.pictures;
     inBackground(
-        [file, &pictures]() -> PetImport {
-            const std::optional<QImage> photo = PetCutout::load(file, maxPhotoPixels);
-            if (!photo)
-                return {};
-            try {
-                return {pictures.cutOut(*photo), std::nullopt};
-            } catch (const PetCutout::Failure& failure) {
-                return {std::nullopt, failure};
-            } catch (...) {
-                return {};
-            }
-        },
-        [this, file](const PetImport& outcome) {
+        fromPhoto<PetCutout::Failure>(file, [&pictures](const QImage& photo) { return pictures.cutOut(photo); }),
+        [this, file](const PhotoWork<PetCutout::Result, PetCutout::Failure>& outcome) {
             Observable::publish(this, m_importing, false, &PetModel::importingChanged);
             if (outcome.failure) {
                 askForAnotherPhoto(outcome.failure->message());
@@ -502,26 +519,15 @@ void PetModel::importHandPhoto(const std::filesystem::path& file)
     setImportError(std::nullopt);
     const PictureWork& pictures = m_services.pictures;
     inBackground(
-        [file, &pictures]() -> HandImport {
-            const std::optional<QImage> photo = PetCutout::load(file, maxPhotoPixels);
-            if (!photo)
-                return {};
-            try {
-                return {pictures.paintHand(*photo), std::nullopt};
-            } catch (const HandCutout::Failure& failure) {
-                return {std::nullopt, failure};
-            } catch (...) {
-                return {};
-            }
-        },
-        [this, file](const HandImport& outcome) {
+        fromPhoto<HandCutout::Failure>(file, [&pictures](const QImage& photo) { return pictures.paintHand(photo); }),
+        [this, file](const PhotoWork<PaintedHand, HandCutout::Failure>& outcome) {
             Observable::publish(this, m_importingHand, false, &PetModel::importingHandChanged);
             if (outcome.failure)
                 setImportError(outcome.failure->message());
-            else if (!outcome.hand)
+            else if (!outcome.result)
                 setImportError(unreadable(file));
             else
-                storeHand(*outcome.hand);
+                storeHand(*outcome.result);
         });
 }
 

@@ -23,7 +23,6 @@
 #include <QRectF>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>

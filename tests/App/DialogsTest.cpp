@@ -1,0 +1,92 @@
+#include "App/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal dialog once it is up, from inside its own event loop.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start(10);
+}
+
+void press(QWidget* modal, const QString& text)
+{
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+}   // namespace
+
+TEST(QtDialogsTest, AnAlertAnswersThePressedButtonAndItsTexts)
+{
+    QtDialogs dialogs;
+    QString message, informative;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        message = box->text();
+        informative = box->informativeText();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        press(modal, QStringLiteral("Choose Another Photo…"));
+    });
+    const QStringList buttons{QStringLiteral("Choose Another Photo…"), QStringLiteral("Cancel")};
+    EXPECT_EQ(dialogs.alert(QStringLiteral("That's not a cat or a dog"), QStringLiteral("<b>why</b>"), buttons), 0);
+    EXPECT_EQ(message, QStringLiteral("That's not a cat or a dog"));
+    EXPECT_EQ(informative, QStringLiteral("<b>why</b>"));
+
+    whenModal([](QWidget* modal) { press(modal, QStringLiteral("Cancel")); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1);
+    whenModal([](QWidget* modal) { modal->close(); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1) << "closing is the cancel button";
+}
+
+TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/my cat.png");
+    QImage(4, 4, QImage::Format_ARGB32).save(file);
+    QtDialogs dialogs;
+    QString title;
+    QStringList filters;
+    whenModal([&](QWidget* modal) {
+        auto* panel = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(panel, nullptr);
+        title = panel->windowTitle();
+        filters = panel->nameFilters();
+        panel->selectUrl(QUrl::fromLocalFile(file));
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+    const auto chosen = dialogs.chooseImage(QStringLiteral("Choose a photo of your cat or dog"));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(QString::fromStdU16String(chosen->u16string()), file);
+    EXPECT_EQ(title, QStringLiteral("Choose a photo of your cat or dog"));
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.png")));
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.jpg")));
+
+    whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(dialogs.chooseImage(QStringLiteral("Choose a photo of your hand")));
+}
