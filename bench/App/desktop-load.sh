@@ -29,7 +29,8 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension Composite 3>"$run/display" >/dev/null 2>&1 &
+# No screen saver: it would blank the screen during the quarter of an hour the pet takes to fall asleep.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension Composite -s 0 3>"$run/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$run/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$run/display")"
