@@ -20,9 +20,9 @@ RoomWindow::RoomWindow(const QString& title, QSize size, QWidget* page)
 
 void RoomWindow::present()
 {
-    if (!isVisible())
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!isVisible() && screen)
+        move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();
