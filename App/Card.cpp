@@ -2,19 +2,11 @@
 
 #include "App/RoundedFont.h"
 #include "App/ThemedLabel.h"
+#include "App/WarmShadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr double shadowRadius = 8;
-constexpr double shadowDrop = 3;
-const QColor shadowColour = QColor::fromRgbF(0.45f, 0.25f, 0.15f, 0.1f);
-
-}   // namespace
 
 Card::Card(Theme& theme, const RoundedFont& font, std::optional<QString> title, QWidget* content, QWidget* parent)
     : QWidget(parent), m_theme(theme), m_content(content)
@@ -31,11 +23,7 @@ Card::Card(Theme& theme, const RoundedFont& font, std::optional<QString> title, 
     layout->addWidget(m_content, 0, expands ? Qt::Alignment() : Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(shadowColour);
-    shadow->setBlurRadius(2 * shadowRadius);   // Qt's radius spans the whole fall-off, twice the shadow's
-    shadow->setOffset(0, shadowDrop);
-    setGraphicsEffect(shadow);
+    addWarmShadow(*this, 0.1, 8, 3);
     connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -5,12 +5,19 @@
 #include "App/SoundFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 QStringList Purr::standardFolders()
 {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/Sounds"), QStringLiteral(TESSIV_SOURCE_ROOT "/Resources/Sounds")};
+    return folders(QCoreApplication::applicationDirPath());
+}
+
+QStringList Purr::folders(const QString& programDirectory)
+{
+    return {programDirectory + QStringLiteral("/Sounds"), QDir::cleanPath(programDirectory + QStringLiteral("/../share/tessiv/Sounds")),
+            QStringLiteral(TESSIV_SOURCE_ROOT "/Resources/Sounds")};
 }
 
 std::optional<QString> Purr::url(const QString& name, const QStringList& folders)

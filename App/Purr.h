@@ -26,9 +26,11 @@ public:
     static constexpr std::chrono::milliseconds fadeOut{600};
     static constexpr float headroom = 0.7f;   // the full volume's gain
 
-    // Where the sound files are looked for, in order: the "Sounds" folder installed beside the
-    // program, then Resources/Sounds of the source tree it was built from (for development runs).
+    // Where the sound files are looked for, in order: a "Sounds" folder beside the program, the
+    // installation's share/tessiv/Sounds beside its bin folder, then Resources/Sounds of the source
+    // tree it was built from (for runs from a build tree).
     [[nodiscard]] static QStringList standardFolders();
+    [[nodiscard]] static QStringList folders(const QString& programDirectory);
     // "<folder>/<name>.m4a" in the first folder that has it.
     [[nodiscard]] static std::optional<QString> url(const QString& name, const QStringList& folders);
 

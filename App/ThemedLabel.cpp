@@ -27,9 +27,15 @@ void ThemedLabel::setText(const QString& text)
     update();
 }
 
+void ThemedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
 int ThemedLabel::flags() const
 {
-    return Qt::AlignLeft | Qt::AlignTop | (m_wrap == Wrap::words ? Qt::TextWordWrap : 0);
+    return static_cast<int>(m_alignment) | (m_wrap == Wrap::words ? Qt::TextWordWrap : 0);
 }
 
 QSize ThemedLabel::sizeHint() const

@@ -18,6 +18,8 @@ public:
 
     [[nodiscard]] const QString& text() const { return m_text; }
     void setText(const QString& text);
+    // Leading and top unless told; a centred paragraph centres each of its lines.
+    void setAlignment(Qt::Alignment alignment);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -34,4 +36,5 @@ private:
     QString m_text;
     ThemeColour m_colour;
     Wrap m_wrap;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
 };

@@ -5,7 +5,7 @@
 #include "App/RoundedFont.h"
 #include "App/SoftButton.h"
 #include "App/ThemedLabel.h"
-#include "tests/Renders.h"
+#include "tests/App/Stage.h"
 #include "tests/WaitUntil.h"
 
 #include <QApplication>
@@ -21,48 +21,13 @@ class ComponentsTest : public testing::Test {
 protected:
     ComponentsTest() { theme.setAppearance(Theme::Appearance::light); }
 
-    // Renders the widget on a paper-coloured stage with room for shadows around it.
-    QImage render(QWidget& widget, int width, const QString& name)
-    {
-        QWidget stage;
-        auto* layout = new QVBoxLayout(&stage);
-        layout->setContentsMargins(20, 20, 20, 20);
-        auto* chrome = new RoomWindowChrome(theme, &stage);
-        chrome->lower();
-        widget.setParent(&stage);
-        layout->addWidget(&widget);
-        stage.resize(width + 40, layout->totalHeightForWidth(width + 40));
-        stage.show();
-        chrome->resize(stage.size());
-        QApplication::processEvents();
-        const QImage image = stage.grab().toImage();
-        keepRender(image, name);
-        widget.setParent(nullptr);
-        return image;
-    }
-    static QColor at(const QImage& image, const QWidget&, QPointF point)
-    {
-        // grab() was taken at the stage, where the widget sat at (20, 20)
-        return QColor(image.pixel((QPointF(20, 20) + point).toPoint()));
-    }
+    QImage render(QWidget& widget, int width, const QString& name) { return renderOnStage(theme, widget, width, name); }
+    static QColor at(const QImage& image, const QWidget&, QPointF point) { return pixelOf(image, point); }
     QColor colour(ThemeColour c) const { return theme.colour(c); }
 
     Theme theme;
     RoundedFont font = RoundedFont::choose();
 };
-
-// Whether two colours are alike within a small difference per channel.
-bool near(const QColor& a, const QColor& b, int tolerance = 3)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QColor blend(const QColor& over, const QColor& under, double opacity)
-{
-    auto mix = [opacity](int a, int b) { return static_cast<int>(std::lround(a * opacity + b * (1 - opacity))); };
-    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
-}
 
 }   // namespace
 

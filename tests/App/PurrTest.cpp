@@ -60,6 +60,8 @@ TEST(PurrUrlTest, TakesTheFirstFolderThatHasTheSound)
     EXPECT_EQ(Purr::url(QStringLiteral("purr-velour"), {empty.path(), sounds}), sounds + QStringLiteral("/purr-velour.m4a"));
     EXPECT_EQ(Purr::url(QStringLiteral("purr-none"), {empty.path(), sounds}), std::nullopt);
     EXPECT_TRUE(Purr::standardFolders().contains(sounds));
+    EXPECT_EQ(Purr::folders(QStringLiteral("/opt/tessiv/bin")).mid(0, 2),
+              QStringList({QStringLiteral("/opt/tessiv/bin/Sounds"), QStringLiteral("/opt/tessiv/share/tessiv/Sounds")}));
 }
 
 TEST_F(PurrTest, RepeatedRequestsKeepOneEngineAndOnlyMoveTheTarget)

@@ -1,0 +1,81 @@
+#include "App/AppDelegate.h"
+
+#include "App/Cloud.h"
+#include "App/MoveToApplications.h"
+#include "App/NotchWindow.h"
+#include "App/PettingGuide.h"
+#include "App/PettingGuideWindow.h"
+#include "App/SettingsWindow.h"
+#include "App/SignInWindow.h"
+#include "App/Updates.h"
+#include "Kit/Hand/HandStore.h"
+#include "Kit/Pet/PetStore.h"
+
+#include <QTimer>
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_model(std::make_unique<PetModel>(services.model)),
+      m_updates(std::make_unique<Updates>()),
+      m_settings(std::make_unique<SettingsWindow>(services.theme, services.font)),
+      m_signIn(std::make_unique<SignInWindow>(services.theme, services.font))
+{
+    m_guide = std::make_unique<PettingGuideWindow>(m_services.model.defaults, [this](std::function<void()> done) {
+        return new PettingGuide(m_services.theme, m_services.font, viewServices(), std::move(done));
+    });
+}
+
+// The panel and the windows observe the model, so they go before it.
+AppDelegate::~AppDelegate()
+{
+    m_guide.reset();
+    m_window.reset();
+    m_cloud.reset();
+}
+
+PetView::Services AppDelegate::viewServices() const
+{
+    return {*m_model, m_services.model.defaults, m_services.model.clock, m_services.sprites, m_services.hands, m_services.bodies};
+}
+
+Cloud& AppDelegate::cloud()
+{
+    if (!m_cloud)
+        m_cloud = std::make_unique<Cloud>(*m_model, m_services.model.defaults, [this] { m_guide->showOnce(); });
+    return *m_cloud;
+}
+
+void AppDelegate::applicationDidFinishLaunching(const LaunchMode& mode)
+{
+    // The tray's paw is the application's only presence besides its windows: Qt shows no dock icon
+    // for a program without a main window, so there is no activation policy to set.
+    if (MoveToApplications::offerIfNeeded())
+        return;
+    m_window = std::make_unique<NotchWindow>(viewServices());
+    cloud().start(*m_window);
+    m_updates->start();
+    if (mode.openSettings)
+        QTimer::singleShot(openSettingsDelayMs, this, [this] { m_settings->showFromMenu(); });
+}
+
+Reopen AppDelegate::applicationShouldHandleReopen()
+{
+    const Reopen action = reopenAction(m_window != nullptr, m_window ? cloud().account().state() : Account::State::signedOut());
+    switch (action) {
+    case Reopen::openSettings:
+        m_settings->showFromMenu();
+        break;
+    case Reopen::showSignIn:
+        m_signIn->show(cloud().account());
+        break;
+    case Reopen::nothing:
+        break;
+    }
+    return action;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    m_model->stop();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// Owns the application's long-lived objects and wires them together when launching finishes:
+// the pet model and the updater from the start, the pet panel once launched, and the cloud
+// coordinator from its first use (a window asking for the account may come first).
+
+#include "App/LaunchMode.h"
+#include "App/PetModel.h"
+#include "App/PetView.h"
+#include "App/Reopen.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Cloud;
+class NotchWindow;
+class PettingGuideWindow;
+class RoundedFont;
+class SettingsWindow;
+class SignInWindow;
+class Theme;
+class Updates;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int openSettingsDelayMs = 500;
+
+    // What the delegate's objects run on; every one outlives the delegate.
+    struct Services {
+        PetModel::Services model;
+        Theme& theme;
+        const RoundedFont& font;
+        Sprites& sprites;
+        HandFrames& hands;
+        PetBody& bodies;
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    [[nodiscard]] PetModel& model() const { return *m_model; }
+    [[nodiscard]] Updates& updates() const { return *m_updates; }
+    // Made on first use and kept.
+    [[nodiscard]] Cloud& cloud();
+    // Nothing until launching has finished.
+    [[nodiscard]] NotchWindow* window() const { return m_window.get(); }
+    [[nodiscard]] SettingsWindow& settings() const { return *m_settings; }
+    [[nodiscard]] SignInWindow& signIn() const { return *m_signIn; }
+    [[nodiscard]] PettingGuideWindow& guide() const { return *m_guide; }
+
+    void applicationDidFinishLaunching(const LaunchMode& mode);
+    // Opening the running application again (a second launch); tells what it did.
+    Reopen applicationShouldHandleReopen();
+    // Stops the pet, which saves its mood.
+    void applicationWillTerminate();
+
+private:
+    [[nodiscard]] PetView::Services viewServices() const;
+
+    Services m_services;
+    std::unique_ptr<PetModel> m_model;
+    std::unique_ptr<Updates> m_updates;
+    std::unique_ptr<SettingsWindow> m_settings;
+    std::unique_ptr<SignInWindow> m_signIn;
+    std::unique_ptr<PettingGuideWindow> m_guide;
+    std::unique_ptr<Cloud> m_cloud;
+    std::unique_ptr<NotchWindow> m_window;
+};

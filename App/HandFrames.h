@@ -1,0 +1,35 @@
+#pragma once
+
+// The stroking hand's pictures made ready to draw: scaled to the pixels they cover and with their
+// shadow laid under them, kept so that a frame of the animation only mixes and places them. Holds
+// the few pictures of the hand on screen (a painted hand has six); main thread only.
+
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <deque>
+
+class HandFrames {
+public:
+    static constexpr std::size_t capacity = 8;
+    static constexpr double margin = 8;   // points around a picture for its shadow
+
+    // The picture at pixels (the drawn size at scale pixels per point) over its shadow, on a
+    // canvas margin points larger on every side, its pixel ratio set to scale; a null image when
+    // the size is empty or too large.
+    [[nodiscard]] QImage shadowed(const QImage& picture, QSize pixels, double scale);
+    // Neighbouring frames of the same size mixed as light adds: (1 − f) of the first plus f of the second.
+    [[nodiscard]] static QImage crossFade(const QImage& from, const QImage& to, double f);
+
+    [[nodiscard]] std::size_t keptCount() const { return m_kept.size(); }
+
+private:
+    struct Entry {
+        qint64 source = 0;   // the picture's identity
+        QSize pixels;
+        double scale = 1;
+        QImage image;
+    };
+    std::deque<Entry> m_kept;   // newest first
+};

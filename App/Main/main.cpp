@@ -1,0 +1,48 @@
+// The program entry: the demo renderer when TESSIV_RENDER_DEMO names a folder; otherwise, unless
+// the application already runs for this user (it is then asked to reopen, and this launch ends
+// with 0), the former product's data is migrated and the application runs.
+
+#include "App/DemoRenderer.h"
+#include "App/LaunchMode.h"
+#include "App/TessivApp.h"
+#include "Kit/LegacyData.h"
+#include "Platform/Bundle/Bundle.h"
+#include "Platform/Defaults/Defaults.h"
+#include "Platform/SingleInstance/SingleInstance.h"
+#include "Platform/StandardFolders/StandardFolders.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessiv"));
+    QApplication::setDesktopFileName(QStringLiteral("tessiv"));
+    if (mode.demoFolder)
+        return DemoRenderer::run(*mode.demoFolder);
+
+    Platform::SingleInstance instance;
+    switch (instance.claim()) {
+    case Platform::SingleInstance::Role::second:
+        return 0;
+    case Platform::SingleInstance::Role::unreachable:
+        std::fprintf(stderr, "tessiv: another instance holds the lock but does not answer\n");
+        return 1;
+    case Platform::SingleInstance::Role::first:
+        break;
+    }
+
+    // Closing a window (the settings, the guide) never ends the application: the tray and a
+    // second launch bring it back.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const Platform::StandardFolders folders;
+    Platform::Defaults defaults;
+    const Platform::Bundle bundle;
+    LegacyData::migrate(folders, defaults, bundle.text(QLatin1String(Platform::Bundle::identifierKey)).value_or(QString()));
+    TessivApp app(mode, defaults, folders);
+    return app.run(instance);
+}

@@ -1,0 +1,40 @@
+#include "App/TessivApp.h"
+
+#include "App/MenuPanel.h"
+#include "App/SettingsWindow.h"
+#include "App/TrayItem.h"
+#include "Kit/Preferences.h"
+#include "Platform/Defaults/Defaults.h"
+#include "Platform/SingleInstance/SingleInstance.h"
+
+#include <QApplication>
+#include <QTimer>
+
+TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platform::StandardFolders& folders, QObject* parent)
+    : QObject(parent), m_mode(std::move(mode)), m_defaults(defaults), m_font(RoundedFont::choose()), m_sprites(m_font)
+{
+    Preferences::registerDefaults(m_defaults);
+    m_theme.follow(m_scheme);
+    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+        PetModel::Services{m_defaults, m_clock, folders, m_session, m_engines, m_pointer, m_dialogs, m_pictures, m_capture, m_loginItem},
+        m_theme, m_font, m_sprites, m_hands, m_bodies});
+    m_menu = std::make_unique<MenuPanel>(
+        m_theme, m_font, m_delegate->model(), [this] { m_delegate->settings().showFromMenu(); }, [] { QCoreApplication::quit(); });
+    m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { m_menu->popUp(icon); });
+}
+
+// The panel and the menu observe the model, which the delegate owns: they go first.
+TessivApp::~TessivApp()
+{
+    m_tray.reset();
+    m_menu.reset();
+    m_delegate.reset();
+}
+
+int TessivApp::run(Platform::SingleInstance& instance)
+{
+    connect(&instance, &Platform::SingleInstance::reopenRequested, this, [this] { m_delegate->applicationShouldHandleReopen(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+    QTimer::singleShot(0, this, [this] { m_delegate->applicationDidFinishLaunching(m_mode); });
+    return QApplication::exec();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The application object: the desktop services the pet runs on, the application delegate, the
+// tray's paw with its menu panel, and the settings window behind them. It answers a second launch
+// by reopening and quits through its event loop on the session's signals.
+
+#include "App/AppDelegate.h"
+#include "App/Dialogs.h"
+#include "App/HandCaptureWindow.h"
+#include "App/HandFrames.h"
+#include "App/LaunchMode.h"
+#include "App/PetBody.h"
+#include "App/PictureWork.h"
+#include "App/PointerSource.h"
+#include "App/QtPurrEngines.h"
+#include "App/RoundedFont.h"
+#include "App/Sprites.h"
+#include "App/Theme.h"
+#include "Kit/Clock.h"
+#include "Platform/ColorScheme/ColorScheme.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/QuitSignals/QuitSignals.h"
+#include "Platform/Session/Session.h"
+#include "Platform/Vision/OpenCvVision.h"
+
+#include <QObject>
+
+#include <memory>
+
+class MenuPanel;
+class TrayItem;
+namespace Platform {
+class Defaults;
+class SingleInstance;
+class StandardFolders;
+}   // namespace Platform
+
+class TessivApp : public QObject {
+    Q_OBJECT
+public:
+    // Registers the preference defaults, then makes the delegate. The defaults and the folders
+    // outlive the application object: the program entry migrates the former data through them first.
+    TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platform::StandardFolders& folders, QObject* parent = nullptr);
+    ~TessivApp() override;
+
+    [[nodiscard]] AppDelegate& delegate() const { return *m_delegate; }
+    [[nodiscard]] TrayItem& tray() const { return *m_tray; }
+    [[nodiscard]] MenuPanel& menu() const { return *m_menu; }
+
+    // Finishes launching on the event loop's first turn and runs it until the application quits;
+    // a reopen request of the instance reopens. The exit status of the loop.
+    int run(Platform::SingleInstance& instance);
+
+private:
+    LaunchMode m_mode;
+    Platform::Defaults& m_defaults;
+    SystemClock m_clock;
+    Platform::Session m_session;
+    QtPurrEngines m_engines;
+    DesktopPointer m_pointer;
+    QtDialogs m_dialogs;
+    Platform::OpenCvVision m_vision;
+    VisionPictureWork m_pictures{m_vision};
+    HandCaptureWindow m_capture;
+    Platform::LoginItem m_loginItem;
+    Platform::ColorScheme m_scheme;
+    Theme m_theme;
+    RoundedFont m_font;
+    Sprites m_sprites;
+    HandFrames m_hands;
+    PetBody m_bodies;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<MenuPanel> m_menu;
+    std::unique_ptr<TrayItem> m_tray;
+    Platform::QuitSignals m_quitSignals;
+};

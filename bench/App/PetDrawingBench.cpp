@@ -1,0 +1,78 @@
+// One frame of the pet as the panel draws it at 2×: the body pre-rendered, a painted hand
+// cross-fading its frames, a full set of hearts and of XP bursts.
+
+#include "App/PetDrawing.h"
+#include "App/HandFrames.h"
+#include "App/Sprites.h"
+#include "Kit/Hand/HandPainter.h"
+#include "Kit/Hand/HandProfile.h"
+#include "Kit/Pet/DefaultPet.h"
+#include "Kit/Pet/PetCutout.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int handPixels = 256;   // the painted frames' height, as the pet model paints them
+
+void petFrame(benchmark::State& run)
+{
+    const QImage cat = DefaultPet::image(480).value();
+    const PetSprite sprite{cat, true, QStringLiteral("Bench"), Species::cat, PetCutout::topEdge(cat, 48, 40)};
+    std::vector<QImage> frames = HandPainter::stages(HandProfile::standard(), handPixels, HandPainter::stageCount);
+    const PetDrawing::State state{sprite, Mood::Activity::petted, 0, 0, HandLook::painted(std::move(frames)), false};
+
+    const double petHeight = 100;
+    const QSizeF size(220.663, 199.226);
+    Sprites sprites(RoundedFont::choose());
+    HandFrames hands;
+    PetDrawing::Pictures pictures{sprites, hands};
+    PetBody bodies;
+    const std::optional<PetBody::Rendered> body = bodies.image(sprite, petHeight, 0);
+
+    // 24 living hearts and 16 living bursts, more than the pet spawns by itself, all young enough
+    // to live through the measured frames; every sprite already in the cache.
+    const double time = 100;
+    Floaters floaters;
+    for (int i = 0; i < Floaters::maxParticles; ++i)
+        floaters.particles.push_back({Floaters::Kind::heart, time - 0.8 + 0.03 * i, (i % 7 - 3) / 3.0});
+    XPBursts bursts;
+    for (int i = 0; i < XPBursts::maxBursts; ++i)
+        bursts.add(i % 5 + 1, time - 0.6 + 0.03 * i);
+    QImage canvas(int(size.width() * 2), int(size.height() * 2), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    for (int warm = 0; warm < 20; ++warm) {
+        QPainter p(&canvas);
+        PetDrawing::draw(p, size, time + 0.01 * warm, state, floaters, bursts, petHeight, body, pictures);
+    }
+    run.counters["hearts"] = double(floaters.frames(time + 0.1, 100).size());
+    run.counters["bursts"] = double(bursts.frames(time + 0.1, 100, 100).size());
+
+    double step = 0;
+    for (auto _ : run) {
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        // A press between two frames, so the hand cross-fades.
+        Floaters f = floaters;
+        PetDrawing::draw(p, size, time + 0.005 * (step = std::fmod(step + 1, 20)), state, f, bursts, petHeight, body, pictures);
+    }
+}
+BENCHMARK(petFrame)->Unit(benchmark::kMicrosecond);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

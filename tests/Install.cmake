@@ -1,0 +1,27 @@
+# Installs the build into a fresh prefix and checks that each file lands in its standard place.
+# Run as: cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -P Install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(path
+        share/applications/tessiv.desktop
+        share/icons/hicolor/scalable/apps/tessiv.svg
+        share/tessiv/Sounds/purr-velour.m4a
+        share/tessiv/Sounds/dog-pant.m4a
+        share/tessiv/models/nanodet.json
+        ${EXPECTED})
+    if(NOT EXISTS "${PREFIX}/${path}")
+        message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endforeach()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/tessiv.desktop" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the desktop file does not validate")
+    endif()
+else()
+    message(WARNING "desktop-file-validate is missing; the desktop file was not validated")
+endif()
