@@ -206,7 +206,8 @@ void NotchWindow::applyPreferences()
         m_position = position;
         layout();
     }
-    if (const double opacity = Preferences::petOpacity(defaults); m_panel->windowOpacity() != opacity)
+    // The window keeps its opacity in 8 bits.
+    if (const double opacity = Preferences::petOpacity(defaults); std::abs(m_panel->windowOpacity() - opacity) > 0.5 / 255)
         m_panel->setWindowOpacity(opacity);
     updateInput();
     if (m_isShown && Preferences::showPet(defaults)) {

@@ -11,7 +11,9 @@ foreach(path
         share/tessiv/Sounds/purr-velour.m4a
         share/tessiv/Sounds/dog-pant.m4a
         share/tessiv/models/nanodet.json
-        ${EXPECTED})
+        bin/tessiv
+        bin/tessiv-info.json
+)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")
     endif()

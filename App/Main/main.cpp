@@ -8,6 +8,7 @@
 #include "Kit/LegacyData.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/PanelWindow/PanelWindow.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 
@@ -19,6 +20,8 @@
 int main(int argc, char** argv)
 {
     const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
+    // The panel needs X11's window types and input shapes: a Wayland session runs it on XWayland.
+    Platform::PanelWindow::preferX11();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessiv"));
     QApplication::setDesktopFileName(QStringLiteral("tessiv"));

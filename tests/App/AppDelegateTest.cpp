@@ -1,0 +1,142 @@
+#include "App/AppDelegate.h"
+#include "App/Cloud.h"
+#include "App/HandFrames.h"
+#include "App/NotchWindow.h"
+#include "App/PetBody.h"
+#include "App/PettingGuide.h"
+#include "App/PettingGuideView.h"
+#include "App/PettingGuideWindow.h"
+#include "App/PrimaryButton.h"
+#include "App/SoftButton.h"
+#include "App/RoomWindow.h"
+#include "App/RoundedFont.h"
+#include "App/SettingsWindow.h"
+#include "App/SignInWindow.h"
+#include "App/Sprites.h"
+#include "App/Theme.h"
+#include "App/Updates.h"
+#include "tests/App/PetModelFixture.h"
+#include "tests/Renders.h"
+#include "tests/WaitUntil.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppDelegateTest : public testing::Test {
+protected:
+    AppDelegateTest() { theme.setAppearance(Theme::Appearance::light); }
+
+    AppDelegate& make()
+    {
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            PetModel::Services{fixture.defaults, fixture.clock, fixture.folders, fixture.session, fixture.engines, fixture.pointer,
+                               fixture.dialogs, fixture.pictures, fixture.capture, fixture.loginItem, std::chrono::milliseconds(20)},
+            theme, font, sprites, hands, bodies});
+        return *delegate;
+    }
+
+    PetModelFixture fixture;
+    Theme theme;
+    RoundedFont font = RoundedFont::choose();
+    Sprites sprites{font};
+    HandFrames hands;
+    PetBody bodies;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+}   // namespace
+
+TEST_F(AppDelegateTest, ReopeningDoesNothingUntilLaunchedThenShowsTheSignIn)
+{
+    AppDelegate& app = make();
+    EXPECT_EQ(app.window(), nullptr);
+    EXPECT_EQ(app.applicationShouldHandleReopen(), Reopen::nothing);
+    EXPECT_EQ(app.signIn().window(), nullptr);
+    EXPECT_EQ(app.settings().window(), nullptr);
+
+    app.applicationDidFinishLaunching({});
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.window()->isShown());
+    EXPECT_TRUE(app.model().isStarted());
+    EXPECT_TRUE(app.updates().isStarted());
+    // The stand-in account never signs in, so reopening leads to the sign-in window.
+    EXPECT_EQ(app.applicationShouldHandleReopen(), Reopen::showSignIn);
+    ASSERT_NE(app.signIn().window(), nullptr);
+    EXPECT_TRUE(app.signIn().window()->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheSettingsOpenHalfASecondAfterLaunchingWhenAsked)
+{
+    AppDelegate& app = make();
+    app.applicationDidFinishLaunching({std::nullopt, true});
+    EXPECT_EQ(app.settings().window(), nullptr);   // not at once
+    ASSERT_TRUE(waitUntil([&] { return app.settings().window() != nullptr; }, 2000));
+    EXPECT_TRUE(app.settings().window()->isVisible());
+
+    AppDelegate& plain = make();
+    plain.applicationDidFinishLaunching({});
+    QTest::qWait(AppDelegate::openSettingsDelayMs + 200);
+    EXPECT_EQ(plain.settings().window(), nullptr);
+}
+
+TEST_F(AppDelegateTest, QuittingStopsThePetAndSavesItsMoodButBeforeLaunchChangesNothing)
+{
+    AppDelegate& early = make();
+    early.applicationWillTerminate();   // the pet never started: nothing to stop or save
+    EXPECT_FALSE(early.model().isStarted());
+    EXPECT_FALSE(fixture.defaults.contains(Preferences::moodKey));
+
+    AppDelegate& app = make();
+    app.applicationDidFinishLaunching({});
+    for (int i = 0; i < 10; ++i) {
+        fixture.clock.advance(0.1);
+        app.model().tick();
+    }
+    EXPECT_FALSE(fixture.defaults.contains(Preferences::moodKey));   // the tick saves only every 30 s
+    app.applicationWillTerminate();
+    EXPECT_FALSE(app.model().isStarted());
+    EXPECT_TRUE(fixture.defaults.contains(Preferences::moodKey));
+}
+
+TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
+{
+    AppDelegate& app = make();
+    app.applicationDidFinishLaunching({});
+    RoomWindow* window = app.guide().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(fixture.defaults.boolean(Preferences::pettingGuideShownKey));
+    auto* guide = window->findChild<PettingGuide*>();
+    ASSERT_NE(guide, nullptr);
+    auto* preview = window->findChild<PetView*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isPreview());
+    EXPECT_DOUBLE_EQ(preview->petHeight(), PettingGuide::previewHeight);
+    EXPECT_EQ(guide->page().content().name, QStringLiteral("Dedur"));
+    EXPECT_EQ(guide->page().content().status.kind, LightSensor::Status::Kind::off);   // the fixture's sensor is off
+
+    QApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    keepRender(image, QStringLiteral("guide-window"));
+    // The cat sits in the preview's frame: its orange fur shows where only the backdrop would be.
+    const QRect frame(preview->mapTo(window, QPoint()), preview->size());
+    int fur = 0;
+    for (int y = frame.top(); y <= frame.bottom(); y += 2)
+        for (int x = frame.left(); x <= frame.right(); x += 2) {
+            const QColor c(image.pixel(x, y));
+            fur += c.red() > 200 && c.green() > 100 && c.green() < 180 && c.blue() < 100;
+        }
+    EXPECT_GT(fur, 100);
+
+    // Turning pointer petting on from the guide is the stored preference.
+    guide->page().button()->button()->click();
+    EXPECT_TRUE(fixture.defaults.boolean(Preferences::pointerPettingKey));
+    QApplication::processEvents();
+    EXPECT_EQ(guide->page().content().button(), PettingGuideContent::Button::gotIt);
+
+    app.guide().close();
+    EXPECT_EQ(app.guide().window(), nullptr);
+    EXPECT_FALSE(app.guide().showOnce());
+}
