@@ -18,9 +18,11 @@ RoomWindow::RoomWindow(const QString& title, QSize size, QWidget* page)
     setFixedSize(size);
 }
 
-void RoomWindow::present()
+void RoomWindow::present(Placement placement)
 {
-    if (!isVisible())
+    const bool centre = placement == Placement::centredWhenHidden ? !isVisible() : !m_shownBefore;
+    m_shownBefore = true;
+    if (centre)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     show();
