@@ -1,10 +1,12 @@
 #include "App/AppDelegate.h"
 
 #include "App/Cloud.h"
+#include "App/Heading.h"
 #include "App/MoveToApplications.h"
 #include "App/NotchWindow.h"
 #include "App/PettingGuide.h"
 #include "App/PettingGuideWindow.h"
+#include "App/RoomWindow.h"
 #include "App/SettingsWindow.h"
 #include "App/SignInWindow.h"
 #include "App/Updates.h"
@@ -18,9 +20,14 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       m_services(services),
       m_model(std::make_unique<PetModel>(services.model)),
       m_updates(std::make_unique<Updates>()),
-      m_settings(std::make_unique<SettingsWindow>(services.theme, services.font)),
+      m_settings(std::make_unique<SettingsWindow>()),
       m_signIn(std::make_unique<SignInWindow>(services.theme, services.font))
 {
+    // Until the settings themselves are built, the window is an empty room with its title.
+    m_settings->setFactory([this] {
+        return new RoomWindow(QStringLiteral("Tessiv Settings"), settingsSize,
+                              roomPage(m_services.theme, settingsSize, {new Heading(m_services.theme, m_services.font, QStringLiteral("Settings"), QString())}));
+    });
     m_guide = std::make_unique<PettingGuideWindow>(m_services.model.defaults, [this](std::function<void()> done) {
         return new PettingGuide(m_services.theme, m_services.font, viewServices(), std::move(done));
     });

@@ -10,6 +10,7 @@
 #include "App/Reopen.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <memory>
 
@@ -26,6 +27,7 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     static constexpr int openSettingsDelayMs = 500;
+    static constexpr QSize settingsSize{560, 640};
 
     // What the delegate's objects run on; every one outlives the delegate.
     struct Services {
