@@ -46,6 +46,14 @@ public:
         return PetDrawing::layout(picture, canvas, petHeight);
     }
 
+    // One frame drawn offscreen, as the demo frames draw it; see PetDrawing::draw.
+    static void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
+                     const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body,
+                     PetDrawing::Pictures& pictures)
+    {
+        PetDrawing::draw(painter, size, time, state, floaters, bursts, petHeight, body, pictures);
+    }
+
     [[nodiscard]] double petHeight() const { return m_petHeight; }
     [[nodiscard]] bool isPreview() const { return m_use == Use::preview; }
     // Whether the timeline runs, and its interval in milliseconds.

@@ -9,6 +9,7 @@
 #include "App/HandCaptureWindow.h"
 #include "App/HandFrames.h"
 #include "App/LaunchMode.h"
+#include "App/LazyVision.h"
 #include "App/PetBody.h"
 #include "App/PictureWork.h"
 #include "App/PointerSource.h"
@@ -23,7 +24,6 @@
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/QuitSignals/QuitSignals.h"
 #include "Platform/Session/Session.h"
-#include "Platform/Vision/OpenCvVision.h"
 
 #include <QObject>
 
@@ -62,7 +62,7 @@ private:
     QtPurrEngines m_engines;
     DesktopPointer m_pointer;
     QtDialogs m_dialogs;
-    Platform::OpenCvVision m_vision;
+    LazyVision m_vision;   // loaded with the first photo
     VisionPictureWork m_pictures{m_vision};
     HandCaptureWindow m_capture;
     Platform::LoginItem m_loginItem;

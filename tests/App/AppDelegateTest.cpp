@@ -16,6 +16,7 @@
 #include "App/Theme.h"
 #include "App/Updates.h"
 #include "Kit/Cloud/CloudConfig.h"
+#include "Kit/Sensor/LightSensor.h"
 #include "tests/App/PetModelFixture.h"
 #include "tests/Kit/Cloud/ScriptedBackend.h"
 #include "tests/Kit/Cloud/Started.h"
@@ -53,6 +54,16 @@ protected:
                 return std::unique_ptr<CloudBackend>(std::move(made));
             }});
         return *delegate;
+    }
+    // Through the sign-in window's road: address, code, a profile with a username.
+    void signIn(AppDelegate& app)
+    {
+        Account& account = app.cloud().account();
+        const Started<> sent(account.sendCode(*session.email));
+        backend->answer<ScriptedBackend::Op::verify>(session);
+        backend->answer<ScriptedBackend::Op::profile>(Profile{session.userID, QStringLiteral("rue"), 3, false});
+        const Started<> verified(account.verify(QStringLiteral("123456")));
+        settle();
     }
     static void settle()
     {
@@ -139,14 +150,8 @@ TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
     app.applicationDidFinishLaunching({});
     settle();
     EXPECT_EQ(app.guide().window(), nullptr);
-    // Signed in through the sign-in window's road.
-    Account& account = app.cloud().account();
-    const Started<> sent(account.sendCode(*session.email));
-    backend->answer<ScriptedBackend::Op::verify>(session);
-    backend->answer<ScriptedBackend::Op::profile>(Profile{session.userID, QStringLiteral("rue"), 3, false});
-    const Started<> verified(account.verify(QStringLiteral("123456")));
-    settle();
-    ASSERT_EQ(account.state(), Account::State::signedIn());
+    signIn(app);
+    ASSERT_EQ(app.cloud().account().state(), Account::State::signedIn());
     EXPECT_FALSE(app.signIn().window()->isVisible());
     RoomWindow* window = app.guide().window();
     ASSERT_NE(window, nullptr);
@@ -182,4 +187,33 @@ TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
     app.guide().close();
     EXPECT_EQ(app.guide().window(), nullptr);
     EXPECT_FALSE(app.guide().showOnce());
+}
+
+TEST_F(AppDelegateTest, TheGuideThanksOnceThePetIsPettedAndStaysSo)
+{
+    AppDelegate& app = make(Server::scripted);
+    app.applicationDidFinishLaunching({});
+    settle();
+    signIn(app);
+    ASSERT_NE(app.guide().window(), nullptr);
+    auto* guide = app.guide().window()->findChild<PettingGuide*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_FALSE(guide->petted());
+    app.model().sensor().onCover();
+    fixture.clock.advance(0.1);
+    app.model().tick();
+    ASSERT_EQ(app.model().activity(), Mood::Activity::petted);
+    EXPECT_TRUE(guide->petted());
+    EXPECT_EQ(guide->page().content().title(), QStringLiteral("That's it!"));
+    EXPECT_EQ(guide->page().content().button(), PettingGuideContent::Button::done);
+
+    app.model().sensor().onUncover();
+    for (int i = 0; i < 40 && app.model().activity() == Mood::Activity::petted; ++i) {
+        fixture.clock.advance(0.1);
+        app.model().tick();
+    }
+    EXPECT_NE(app.model().activity(), Mood::Activity::petted);
+    EXPECT_TRUE(guide->petted());   // never false again
+    guide->page().button()->button()->click();   // "Done"
+    EXPECT_EQ(app.guide().window(), nullptr);
 }

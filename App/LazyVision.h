@@ -1,0 +1,35 @@
+#pragma once
+
+// The shipped vision models, loaded on the first request rather than at start: most runs never
+// import a photo, and the models are most of what the program would otherwise hold in memory.
+// Safe to call from any thread at once; the first callers wait while the models load.
+
+#include "Platform/Vision/Vision.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class LazyVision final : public Platform::Vision {
+public:
+    using Make = std::function<std::unique_ptr<Platform::Vision>()>;
+
+    // By default the models of the installation or the build tree.
+    explicit LazyVision(Make make = standard());
+    ~LazyVision() override;
+
+    [[nodiscard]] static Make standard();
+
+    [[nodiscard]] std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage& picture) const override;
+    [[nodiscard]] std::optional<std::vector<InstanceObservation>> foregroundInstances(const QImage& picture,
+                                                                                      const std::optional<QRectF>& around) const override;
+    [[nodiscard]] std::optional<std::vector<HandObservation>> detectHands(const QImage& picture, int maximumHands) const override;
+    [[nodiscard]] std::optional<std::vector<QRectF>> detectFaces(const QImage& picture) const override;
+
+private:
+    [[nodiscard]] const Platform::Vision& vision() const;
+
+    Make m_make;
+    mutable std::once_flag m_once;
+    mutable std::unique_ptr<Platform::Vision> m_vision;
+};
