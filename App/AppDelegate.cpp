@@ -1,13 +1,18 @@
 #include "App/AppDelegate.h"
 
 #include "App/Cloud.h"
+#include "App/CloudWindows.h"
+#include "App/Heading.h"
 #include "App/MoveToApplications.h"
 #include "App/NotchWindow.h"
 #include "App/PettingGuide.h"
 #include "App/PettingGuideWindow.h"
+#include "App/RoomWindow.h"
 #include "App/SettingsWindow.h"
 #include "App/SignInWindow.h"
 #include "App/Updates.h"
+#include "Kit/Cloud/CloudBackend.h"
+#include "Kit/Cloud/FriendPictureCache.h"
 #include "Kit/Hand/HandStore.h"
 #include "Kit/Pet/PetStore.h"
 
@@ -18,12 +23,18 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       m_services(services),
       m_model(std::make_unique<PetModel>(services.model)),
       m_updates(std::make_unique<Updates>()),
-      m_settings(std::make_unique<SettingsWindow>(services.theme, services.font)),
+      m_settings(std::make_unique<SettingsWindow>()),
       m_signIn(std::make_unique<SignInWindow>(services.theme, services.font))
 {
+    // Until the settings themselves are built, the window is an empty room with its title.
+    m_settings->setFactory([this] {
+        return new RoomWindow(QStringLiteral("Tessiv Settings"), settingsSize,
+                              roomPage(m_services.theme, settingsSize, {new Heading(m_services.theme, m_services.font, QStringLiteral("Settings"), QString())}));
+    });
     m_guide = std::make_unique<PettingGuideWindow>(m_services.model.defaults, [this](std::function<void()> done) {
         return new PettingGuide(m_services.theme, m_services.font, viewServices(), std::move(done));
     });
+    m_cloudWindows = std::make_unique<CloudWindows>(*m_signIn, *m_guide, *m_settings, [this] { return m_window.get(); });
 }
 
 // The panel and the windows observe the model, so they go before it.
@@ -31,6 +42,7 @@ AppDelegate::~AppDelegate()
 {
     m_guide.reset();
     m_window.reset();
+    m_signIn.reset();   // its view observes the account
     m_cloud.reset();
 }
 
@@ -42,7 +54,12 @@ PetView::Services AppDelegate::viewServices() const
 Cloud& AppDelegate::cloud()
 {
     if (!m_cloud)
-        m_cloud = std::make_unique<Cloud>(*m_model, m_services.model.defaults, [this] { m_guide->showOnce(); });
+        m_cloud = std::make_unique<Cloud>(
+            *m_model, m_services.cloudConfig,
+            Cloud::Services{m_services.model.defaults, m_services.model.clock,
+                            FriendPictureCache::standard(m_services.model.folders, m_services.bundleIdentifier),
+                            m_services.hostedBackend},
+            *m_cloudWindows);
     return *m_cloud;
 }
 
@@ -53,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchMode& mode)
     if (MoveToApplications::offerIfNeeded())
         return;
     m_window = std::make_unique<NotchWindow>(viewServices());
-    cloud().start(*m_window);
+    cloud().start();
     m_updates->start();
     if (mode.openSettings)
         QTimer::singleShot(openSettingsDelayMs, this, [this] { m_settings->showFromMenu(); });

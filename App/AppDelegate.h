@@ -8,12 +8,18 @@
 #include "App/PetModel.h"
 #include "App/PetView.h"
 #include "App/Reopen.h"
+#include "Kit/Cloud/CloudConfig.h"
 
 #include <QObject>
+#include <QSize>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Cloud;
+class CloudBackend;
+class CloudWindows;
 class NotchWindow;
 class PettingGuideWindow;
 class RoundedFont;
@@ -26,6 +32,7 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     static constexpr int openSettingsDelayMs = 500;
+    static constexpr QSize settingsSize{560, 640};
 
     // What the delegate's objects run on; every one outlives the delegate.
     struct Services {
@@ -35,6 +42,12 @@ public:
         Sprites& sprites;
         HandFrames& hands;
         PetBody& bodies;
+        // The server, when one is configured, and how to reach it; none leaves the account
+        // saying that no server is configured.
+        std::optional<CloudConfig> cloudConfig = std::nullopt;
+        std::function<std::unique_ptr<CloudBackend>(const CloudConfig&)> hostedBackend = {};
+        // Names the friends' picture cache folder.
+        QString bundleIdentifier = {};
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -65,6 +78,7 @@ private:
     std::unique_ptr<SettingsWindow> m_settings;
     std::unique_ptr<SignInWindow> m_signIn;
     std::unique_ptr<PettingGuideWindow> m_guide;
+    std::unique_ptr<CloudWindows> m_cloudWindows;
     std::unique_ptr<Cloud> m_cloud;
     std::unique_ptr<NotchWindow> m_window;
 };

@@ -18,10 +18,12 @@ RoomWindow::RoomWindow(const QString& title, QSize size, QWidget* page)
     setFixedSize(size);
 }
 
-void RoomWindow::present()
+void RoomWindow::present(Placement placement)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!isVisible() && screen)
+    const bool centre = placement == Placement::centredWhenHidden ? !isVisible() : !m_shownBefore;
+    m_shownBefore = true;
+    if (centre && screen)
         move(screen->availableGeometry().center() - rect().center());
     show();
     raise();

@@ -17,11 +17,19 @@ public:
     // Takes ownership of page, which brings its own chrome.
     RoomWindow(const QString& title, QSize size, QWidget* page);
 
-    // Centred on the primary screen when not on screen yet, then shown, raised and activated.
-    void present();
+    enum class Placement {
+        centredWhenHidden,   // centred on the primary screen whenever it is not on screen
+        centredOnce,         // centred the first time only; after a close it comes back where it was
+    };
+
+    // Placed, then shown, raised and activated.
+    void present(Placement placement = Placement::centredWhenHidden);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_shownBefore = false;
 };
 
 // A page on the paper chrome with the windows' usual margins, its parts stacked from the top.

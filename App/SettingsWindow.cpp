@@ -1,12 +1,34 @@
 #include "App/SettingsWindow.h"
 
-#include "App/Heading.h"
 #include "App/RoomWindow.h"
+#include "Kit/MainThread.h"
+
+SettingsWindow::SettingsWindow(QObject* parent) : QObject(parent) {}
+
+SettingsWindow::~SettingsWindow()
+{
+    delete m_window;   // a top-level window has no parent to end it
+}
 
 void SettingsWindow::showFromMenu()
 {
-    present([this] {
-        return new RoomWindow(QStringLiteral("Tessiv Settings"), size,
-                              roomPage(m_theme, size, {new Heading(m_theme, m_font, QStringLiteral("Settings"), QString())}));
+    MainThread::post(this, [this] {
+        if (!m_window && m_factory)
+            m_window = m_factory();
+        if (m_window)
+            bringFront();
     });
+}
+
+void SettingsWindow::bringFront()
+{
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->present();
+}
+
+void SettingsWindow::close()
+{
+    if (m_window)
+        m_window->close();
 }

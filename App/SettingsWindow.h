@@ -1,25 +1,40 @@
 #pragma once
 
-// Opens, raises and closes the settings window for the rest of the application. Until the
-// settings themselves are built, the window is an empty room with its title.
+// The one place that opens, raises and closes the settings window. The window itself comes from
+// a factory the application installs (the settings content belongs to the application, not to
+// this opener); it is made on the first opening, kept while it exists, and made again after
+// something deleted it.
 
-#include "App/RoomOpener.h"
+#include "App/RoomWindow.h"
 
-#include <QSize>
+#include <QObject>
+#include <QPointer>
 
-class RoundedFont;
-class Theme;
+#include <functional>
 
-class SettingsWindow : public RoomOpener {
+class SettingsWindow : public QObject {
+    Q_OBJECT
 public:
-    static constexpr QSize size{560, 640};
+    using Factory = std::function<RoomWindow*()>;
 
-    SettingsWindow(Theme& theme, const RoundedFont& font) : m_theme(theme), m_font(font) {}
+    explicit SettingsWindow(QObject* parent = nullptr);
+    ~SettingsWindow() override;
 
-    // Opens the window, or brings the open one to the front.
+    // Without a factory nothing opens.
+    void setFactory(Factory factory) { m_factory = std::move(factory); }
+
+    // On the next turn of the event loop: makes the window when there is none, restores it when
+    // minimised, and shows, raises and activates it (centred when it was not on screen).
     void showFromMenu();
+    // Takes the window off the screen at once; it opens again with the next showFromMenu().
+    void close();
+
+    // The window while it exists.
+    [[nodiscard]] RoomWindow* window() const { return m_window; }
 
 private:
-    Theme& m_theme;
-    const RoundedFont& m_font;
+    void bringFront();
+
+    Factory m_factory;
+    QPointer<RoomWindow> m_window;
 };

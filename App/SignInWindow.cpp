@@ -1,13 +1,23 @@
 #include "App/SignInWindow.h"
 
-#include "App/Cushion.h"
-#include "App/Heading.h"
 #include "App/RoomWindow.h"
+#include "App/SignInView.h"
 
-void SignInWindow::show(Account&)
+SignInWindow::SignInWindow(Theme& theme, const RoundedFont& font) : m_theme(theme), m_font(font) {}
+
+SignInWindow::~SignInWindow() = default;
+
+void SignInWindow::show(Account& account)
 {
-    present([this] {
-        return new RoomWindow(QStringLiteral("Tessiv"), size,
-                              roomPage(m_theme, size, {new Cushion(m_theme), new Heading(m_theme, m_font, QStringLiteral("Sign In"), QString())}));
-    });
+    if (!m_window) {
+        m_view = new SignInView(account, m_theme, m_font);
+        m_window = std::make_unique<RoomWindow>(QString::fromLatin1(title), SignInView::pageSize, m_view);
+    }
+    m_window->present(RoomWindow::Placement::centredOnce);
+}
+
+void SignInWindow::close()
+{
+    if (m_window)
+        m_window->close();
 }

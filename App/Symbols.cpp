@@ -60,6 +60,24 @@ Symbol pawprint()
     return stretched(p, {1.1, 1.04});
 }
 
+Symbol exclamationBubble()
+{
+    // A round speech bubble with its tail at the lower left; the mark is cut out of it.
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    QPainterPath bubble;
+    bubble.addEllipse(QRectF(0.0, 0.0, 1.0, 0.86));
+    QPainterPath tail;
+    tail.moveTo(0.16, 0.62);
+    tail.lineTo(0.06, 1.0);
+    tail.lineTo(0.42, 0.8);
+    tail.closeSubpath();
+    p.addPath(bubble.united(tail));
+    p.addRoundedRect(QRectF(0.44, 0.14, 0.12, 0.38), 0.06, 0.06);
+    p.addEllipse(QPointF(0.5, 0.66), 0.07, 0.07);
+    return stretched(p, {1.0, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -68,6 +86,7 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"heart.fill", heart},
         {"sparkle", sparkle},
         {"pawprint.fill", pawprint},
+        {"exclamationmark.bubble.fill", exclamationBubble},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))

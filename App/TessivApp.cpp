@@ -3,7 +3,9 @@
 #include "App/MenuPanel.h"
 #include "App/SettingsWindow.h"
 #include "App/TrayItem.h"
+#include "Kit/Cloud/SupabaseBackend.h"
 #include "Kit/Preferences.h"
+#include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 
@@ -11,13 +13,21 @@
 #include <QTimer>
 
 TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platform::StandardFolders& folders, QObject* parent)
-    : QObject(parent), m_mode(std::move(mode)), m_defaults(defaults), m_font(RoundedFont::choose()), m_sprites(m_font)
+    : QObject(parent),
+      m_mode(std::move(mode)),
+      m_defaults(defaults),
+      m_keychain(QString::fromLatin1(SupabaseBackend::keychainService)),
+      m_font(RoundedFont::choose()),
+      m_sprites(m_font)
 {
     Preferences::registerDefaults(m_defaults);
     m_theme.follow(m_scheme);
+    const Platform::Bundle bundle;
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
         PetModel::Services{m_defaults, m_clock, folders, m_session, m_engines, m_pointer, m_dialogs, m_pictures, m_capture, m_loginItem},
-        m_theme, m_font, m_sprites, m_hands, m_bodies});
+        m_theme, m_font, m_sprites, m_hands, m_bodies, CloudConfig::current(QProcessEnvironment::systemEnvironment(), bundle.info()),
+        [this](const CloudConfig& config) { return std::make_unique<SupabaseBackend>(config, m_sessions); },
+        bundle.text(QLatin1String(Platform::Bundle::identifierKey)).value_or(QString())});
     m_menu = std::make_unique<MenuPanel>(
         m_theme, m_font, m_delegate->model(), [this] { m_delegate->settings().showFromMenu(); }, [] { QCoreApplication::quit(); });
     m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { m_menu->popUp(icon); });

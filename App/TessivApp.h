@@ -19,6 +19,8 @@
 #include "App/Theme.h"
 #include "Kit/Clock.h"
 #include "Platform/ColorScheme/ColorScheme.h"
+#include "Platform/HostedClient/KeychainSessionStore.h"
+#include "Platform/Keychain/Keychain.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/QuitSignals/QuitSignals.h"
 #include "Platform/Session/Session.h"
@@ -40,6 +42,7 @@ class TessivApp : public QObject {
 public:
     // Registers the preference defaults, then makes the delegate. The defaults and the folders
     // outlive the application object: the program entry migrates the former data through them first.
+    // The server comes from the bundle information, overridden by TESSIV_SUPABASE_URL and _KEY.
     TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platform::StandardFolders& folders, QObject* parent = nullptr);
     ~TessivApp() override;
 
@@ -63,6 +66,9 @@ private:
     VisionPictureWork m_pictures{m_vision};
     HandCaptureWindow m_capture;
     Platform::LoginItem m_loginItem;
+    // Where the hosted backend keeps the session between runs.
+    Platform::Keychain m_keychain;
+    Platform::KeychainSessionStore m_sessions{m_keychain};
     Platform::ColorScheme m_scheme;
     Theme m_theme;
     RoundedFont m_font;

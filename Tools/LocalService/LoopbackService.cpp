@@ -343,6 +343,10 @@ Reply LoopbackService::auth(const Request& request, const QString& route)
             m_users[email] = QUuid::createUuid().toString(QUuid::WithoutBraces);
             m_profiles[m_users[email]] = Json{{"id", m_users[email].toStdString()}, {"username", nullptr},
                                               {"pet_slots", 1}, {"username_removed", false}};
+            if (m_defaultPets)
+                m_pets.push_back(Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                                      {"owner_id", m_users[email].toStdString()}, {"kind", "default"}, {"name", "Dedur"},
+                                      {"species", "cat"}, {"is_cutout", false}, {"xp", 0}, {"created_at", ++m_sequence}});
         }
         const QString code = m_fixedCode.isEmpty() ? QString::number(QRandomGenerator::global()->bounded(100000, 1000000))
                                                     : m_fixedCode;

@@ -71,6 +71,9 @@ public:
 
     void script(QByteArray method, QByteArray path, Reply reply);
     void setStateful(bool stateful) { m_stateful = stateful; }
+    // Each new user also gets the account's record of the built-in pet, as the hosted service
+    // gives one, so that petting the built-in cat earns XP.
+    void setDefaultPets(bool defaultPets) { m_defaultPets = defaultPets; }
     // Every sign-in code is this one instead of a random one (for tests).
     void setFixedCode(QString code) { m_fixedCode = std::move(code); }
     // Seconds that a new session's access token lasts.
@@ -121,6 +124,7 @@ private:
     QString m_key;
     QTcpServer* m_server;
     bool m_stateful = false;
+    bool m_defaultPets = false;
     std::int64_t m_lifetime = 3600;
     QString m_fixedCode;
     std::vector<Request> m_requests;

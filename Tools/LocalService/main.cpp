@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         return 1;
     }
     service.setStateful(true);
+    service.setDefaultPets(true);
     if (QFile in(file); in.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = in.readAll();
         service.setData(nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false));

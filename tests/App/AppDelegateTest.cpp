@@ -15,8 +15,11 @@
 #include "App/Sprites.h"
 #include "App/Theme.h"
 #include "App/Updates.h"
+#include "Kit/Cloud/CloudConfig.h"
 #include "Kit/Sensor/LightSensor.h"
 #include "tests/App/PetModelFixture.h"
+#include "tests/Kit/Cloud/ScriptedBackend.h"
+#include "tests/Kit/Cloud/Started.h"
 #include "tests/Renders.h"
 #include "tests/WaitUntil.h"
 
@@ -30,14 +33,46 @@ class AppDelegateTest : public testing::Test {
 protected:
     AppDelegateTest() { theme.setAppearance(Theme::Appearance::light); }
 
-    AppDelegate& make()
+    enum class Server { none, scripted, signedIn };
+
+    // Without a server the account stays signed out; a scripted one may hold a saved session.
+    AppDelegate& make(Server server = Server::none)
     {
+        std::optional<CloudConfig> config;
+        if (server != Server::none)
+            config = CloudConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("key")};
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
             PetModel::Services{fixture.defaults, fixture.clock, fixture.folders, fixture.session, fixture.engines, fixture.pointer,
                                fixture.dialogs, fixture.pictures, fixture.capture, fixture.loginItem, std::chrono::milliseconds(20)},
-            theme, font, sprites, hands, bodies});
+            theme, font, sprites, hands, bodies, config, [this, server](const CloudConfig&) {
+                auto made = std::make_unique<ScriptedBackend>();
+                backend = made.get();
+                if (server == Server::signedIn) {
+                    backend->setSavedSession(session);
+                    backend->answer<ScriptedBackend::Op::profile>(Profile{session.userID, QStringLiteral("rue"), 3, false});
+                }
+                return std::unique_ptr<CloudBackend>(std::move(made));
+            }});
         return *delegate;
     }
+    // Through the sign-in window's road: address, code, a profile with a username.
+    void signIn(AppDelegate& app)
+    {
+        Account& account = app.cloud().account();
+        const Started<> sent(account.sendCode(*session.email));
+        backend->answer<ScriptedBackend::Op::verify>(session);
+        backend->answer<ScriptedBackend::Op::profile>(Profile{session.userID, QStringLiteral("rue"), 3, false});
+        const Started<> verified(account.verify(QStringLiteral("123456")));
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    const CloudSession session{*Uuid::parse(std::string_view("0f8fad5b-d9cb-469f-a165-70867728950e")), QStringLiteral("rue@example.com")};
+    ScriptedBackend* backend = nullptr;
 
     PetModelFixture fixture;
     Theme theme;
@@ -59,11 +94,14 @@ TEST_F(AppDelegateTest, ReopeningDoesNothingUntilLaunchedThenShowsTheSignIn)
     EXPECT_EQ(app.settings().window(), nullptr);
 
     app.applicationDidFinishLaunching({});
+    settle();
     ASSERT_NE(app.window(), nullptr);
-    EXPECT_TRUE(app.window()->isShown());
-    EXPECT_TRUE(app.model().isStarted());
+    // No server: the account stays signed out, the pet waits and the sign-in window asks.
+    EXPECT_FALSE(app.window()->isShown());
+    EXPECT_FALSE(app.model().isStarted());
     EXPECT_TRUE(app.updates().isStarted());
-    // The stand-in account never signs in, so reopening leads to the sign-in window.
+    EXPECT_TRUE(app.signIn().window()->isVisible());
+    app.signIn().close();
     EXPECT_EQ(app.applicationShouldHandleReopen(), Reopen::showSignIn);
     ASSERT_NE(app.signIn().window(), nullptr);
     EXPECT_TRUE(app.signIn().window()->isVisible());
@@ -90,8 +128,12 @@ TEST_F(AppDelegateTest, QuittingStopsThePetAndSavesItsMoodButBeforeLaunchChanges
     EXPECT_FALSE(early.model().isStarted());
     EXPECT_FALSE(fixture.defaults.contains(Preferences::moodKey));
 
-    AppDelegate& app = make();
+    AppDelegate& app = make(Server::signedIn);
     app.applicationDidFinishLaunching({});
+    settle();
+    ASSERT_TRUE(app.model().isStarted());
+    EXPECT_TRUE(app.window()->isShown());
+    EXPECT_EQ(app.applicationShouldHandleReopen(), Reopen::openSettings);
     for (int i = 0; i < 10; ++i) {
         fixture.clock.advance(0.1);
         app.model().tick();
@@ -104,8 +146,13 @@ TEST_F(AppDelegateTest, QuittingStopsThePetAndSavesItsMoodButBeforeLaunchChanges
 
 TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
 {
-    AppDelegate& app = make();
+    AppDelegate& app = make(Server::scripted);
     app.applicationDidFinishLaunching({});
+    settle();
+    EXPECT_EQ(app.guide().window(), nullptr);
+    signIn(app);
+    ASSERT_EQ(app.cloud().account().state(), Account::State::signedIn());
+    EXPECT_FALSE(app.signIn().window()->isVisible());
     RoomWindow* window = app.guide().window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(fixture.defaults.boolean(Preferences::pettingGuideShownKey));
@@ -144,8 +191,11 @@ TEST_F(AppDelegateTest, TheGuideShowsOnceWithALivePreviewOfThePet)
 
 TEST_F(AppDelegateTest, TheGuideThanksOnceThePetIsPettedAndStaysSo)
 {
-    AppDelegate& app = make();
+    AppDelegate& app = make(Server::scripted);
     app.applicationDidFinishLaunching({});
+    settle();
+    signIn(app);
+    ASSERT_NE(app.guide().window(), nullptr);
     auto* guide = app.guide().window()->findChild<PettingGuide*>();
     ASSERT_NE(guide, nullptr);
     EXPECT_FALSE(guide->petted());

@@ -1,39 +1,64 @@
 #include "App/DemoRenderer.h"
 #include "App/RoomWindow.h"
-#include "App/RoundedFont.h"
 #include "App/SettingsWindow.h"
-#include "App/SignInWindow.h"
-#include "App/Theme.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-TEST(ShellWindows, AreBuiltOnceAndBroughtForwardAgain)
+TEST(SettingsOpener, OpensOnTheNextTurnAndRaisesTheOneWindowWhereItIs)
 {
-    Theme theme;
-    const RoundedFont font = RoundedFont::choose();
-    SettingsWindow settings(theme, font);
+    SettingsWindow settings;
+    settings.showFromMenu();   // no factory yet: nothing opens
+    QApplication::processEvents();
+    EXPECT_EQ(settings.window(), nullptr);
+
+    int made = 0;
+    settings.setFactory([&made] {
+        ++made;
+        return new RoomWindow(QStringLiteral("Settings"), QSize(300, 200), new QWidget);
+    });
     settings.showFromMenu();
+    EXPECT_EQ(settings.window(), nullptr);   // not at once
+    QApplication::processEvents();
     RoomWindow* first = settings.window();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->size(), SettingsWindow::size);
+
     const QPoint moved = first->pos() + QPoint(30, 20);
     first->move(moved);
-    settings.showFromMenu();   // raised where the user left it, not centred again
+    first->showMinimized();
+    settings.showFromMenu();
+    QApplication::processEvents();
     EXPECT_EQ(settings.window(), first);
-    EXPECT_EQ(first->pos(), moved);
-    const QPointer<RoomWindow> closing(first);
-    settings.close();
-    EXPECT_FALSE(closing->isVisible());
-    EXPECT_EQ(settings.window(), nullptr);
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_EQ(first->pos(), moved);   // raised where the user left it, not centred again
+    EXPECT_EQ(made, 1);
 
-    SignInWindow signIn(theme, font);
-    EXPECT_EQ(signIn.window(), nullptr);
-    signIn.close();   // nothing to close yet
+    settings.close();
+    EXPECT_FALSE(first->isVisible());
+    settings.showFromMenu();
+    QApplication::processEvents();
+    EXPECT_EQ(settings.window(), first);
+    EXPECT_TRUE(first->isVisible());
+
+    // A window something deleted is made again.
+    delete first;
+    settings.showFromMenu();
+    QApplication::processEvents();
+    ASSERT_NE(settings.window(), nullptr);
+    EXPECT_EQ(made, 2);
+}
+
+TEST(SettingsOpener, ClosingBeforeAnyWindowDoesNothing)
+{
+    SettingsWindow settings;
+    settings.close();
+    EXPECT_EQ(settings.window(), nullptr);
 }
 
 TEST(DemoRendererEntry, CreatesItsFolderOrFailsWithOne)
