@@ -28,10 +28,13 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 #include "tests/FakeSysfs.h"
+#include "tests/MockBus.h"
 #include "tests/Renders.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusVariant>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -122,6 +125,23 @@ private:
     int m_steps = 0, m_done = 0;
 };
 
+// The session's mocks as a user at the desk has them: unlocked, no screensaver, the lid open,
+// whatever the tests of the session left behind.
+void atTheDesk()
+{
+    const QString logind = QStringLiteral("org.freedesktop.login1");
+    const QString manager = QStringLiteral("/org/freedesktop/login1");
+    const QString saver = QStringLiteral("org.freedesktop.ScreenSaver");
+    if (MockBus::isMock(QDBusConnection::systemBus(), logind, manager)) {
+        MockBus::call(QDBusConnection::systemBus(), logind, QStringLiteral("/org/freedesktop/login1/session/auto"),
+                      QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetLockedHint"), {false});
+        MockBus::call(QDBusConnection::systemBus(), logind, manager, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                      {QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("LidClosed"), QVariant::fromValue(QDBusVariant(false))});
+    }
+    if (MockBus::isMock(QDBusConnection::sessionBus(), saver, QStringLiteral("/org/freedesktop/ScreenSaver")))
+        MockBus::call(QDBusConnection::sessionBus(), saver, QStringLiteral("/org/freedesktop/ScreenSaver"), saver, QStringLiteral("SetActive"), {false});
+}
+
 void setFolder(const char* variable, const QTemporaryDir& root, const char* name)
 {
     const QString path = root.filePath(QString::fromLatin1(name));
@@ -160,6 +180,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     const QString email = QStringLiteral("smoke@example.com");
 
     QApplication::setQuitOnLastWindowClosed(false);   // as the program entry has it
+    atTheDesk();
     Platform::SingleInstance instance;
     ASSERT_EQ(instance.claim(), Platform::SingleInstance::Role::first);
     const Platform::StandardFolders folders;
@@ -252,7 +273,8 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     keepRender(panel, QStringLiteral("smoke-panel"));
     keepRender(signInPicture, QStringLiteral("smoke-sign-in"));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(script.done(), 14u);
+    EXPECT_EQ(script.done(), 14u) << "the sensor's status: " << static_cast<int>(delegate.model().sensor().status().kind)
+                                  << ", away: " << delegate.model().presence().isAway();
     // The service counted the petting for the account's built-in cat.
     const std::vector<LoopbackService::Request> sent = reports();
     ASSERT_FALSE(sent.empty());
