@@ -5,6 +5,7 @@
 #include "App/PetModel.h"
 #include "App/RoundedFont.h"
 #include "App/SoftButton.h"
+#include "App/SymbolIcon.h"
 #include "App/Symbols.h"
 #include "App/Theme.h"
 #include "App/ThemedLabel.h"
@@ -56,60 +57,18 @@ QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins = {})
     return layout;
 }
 
-// One symbol of the library in a fixed frame, centred.
-class SymbolIcon : public QWidget {
-public:
-    SymbolIcon(Theme& theme, const QString& name, double size, QFont::Weight weight, ThemeColour colour, QSize frame,
-               QWidget* parent = nullptr)
-        : QWidget(parent), m_theme(theme), m_symbol(Symbols::named(name)), m_size(size), m_weight(weight), m_colour(colour)
-    {
-        setFixedSize(frame);
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_symbol)
-            return;
-        QPainter painter(this);
-        Symbols::paint(painter, *m_symbol, QRectF(rect()).center(), m_size, m_weight, m_theme.colour(m_colour));
-    }
-
-private:
-    Theme& m_theme;
-    std::optional<Symbol> m_symbol;
-    double m_size;
-    QFont::Weight m_weight;
-    ThemeColour m_colour;
-};
+QColor seeThrough(const Theme& theme, ThemeColour colour, double opacity)
+{
+    QColor c = theme.colour(colour);
+    c.setAlphaF(float(opacity));
+    return c;
+}
 
 // A round 26-point badge: the symbol in the accent on the wash.
-class Bubble : public QWidget {
-public:
-    Bubble(Theme& theme, const QString& name, QWidget* parent = nullptr)
-        : QWidget(parent), m_theme(theme), m_symbol(Symbols::named(name))
-    {
-        setFixedSize(MenuView::bubbleSide, MenuView::bubbleSide);
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_theme.colour(Theme::wash));
-        painter.drawEllipse(QRectF(rect()));
-        if (m_symbol)
-            Symbols::paint(painter, *m_symbol, QRectF(rect()).center(), 11, QFont::DemiBold, m_theme.colour(Theme::berry));
-    }
-
-private:
-    Theme& m_theme;
-    std::optional<Symbol> m_symbol;
-};
+SymbolIcon* bubble(Theme& theme, const QString& name)
+{
+    return new SymbolIcon(theme, name, {11, QFont::DemiBold, Theme::berry, Theme::wash}, QSize(MenuView::bubbleSide, MenuView::bubbleSide));
+}
 
 // A borderless text button: the footer's and the prompt's "Quit".
 class TextButton : public QAbstractButton {
@@ -184,10 +143,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor shadow = m_theme.colour(Theme::ink);
-        shadow.setAlphaF(0.1f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
+        painter.setBrush(seeThrough(m_theme, Theme::ink, 0.1));
         painter.drawEllipse(QRectF((width() - 52) / 2.0, height() - 8, 52, 8));
     }
 
@@ -360,13 +317,10 @@ protected:
             painter.drawImage(fitted(m_image->deviceIndependentSize(), box), *m_image);
             painter.restore();
         }
-        QColor berry = m_theme.colour(Theme::berry);
         painter.setBrush(Qt::NoBrush);
-        berry.setAlphaF(float(m_shown));
-        painter.setPen(QPen(berry, ring));
+        painter.setPen(QPen(seeThrough(m_theme, Theme::berry, m_shown), ring));
         painter.drawEllipse(circle.adjusted(ring / 2.0, ring / 2.0, -ring / 2.0, -ring / 2.0));
-        berry.setAlphaF(float(0.25 * m_shown));
-        painter.setPen(QPen(berry, ring));
+        painter.setPen(QPen(seeThrough(m_theme, Theme::berry, 0.25 * m_shown), ring));
         painter.drawEllipse(outer.adjusted(ring / 2.0, ring / 2.0, -ring / 2.0, -ring / 2.0));
 
         const bool selected = m_avatar.selected;
@@ -423,9 +377,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const QRectF square((width() - MenuView::avatarSide) / 2.0, 2, MenuView::avatarSide, MenuView::avatarSide);
-        QColor soft = m_theme.colour(Theme::inkSoft);
-        soft.setAlphaF(0.5f);
-        QPen dashed(soft, 1.5);
+        QPen dashed(seeThrough(m_theme, Theme::inkSoft, 0.5), 1.5);
         dashed.setDashPattern({4 / 1.5, 3 / 1.5});   // in units of the pen's width
         painter.setPen(dashed);
         painter.setBrush(Qt::NoBrush);
@@ -460,7 +412,7 @@ public:
         auto* layout = row(this, 9, {11, 8, 11, 8});
         auto* symbol = new QWidget;
         auto* symbolColumn = column(symbol, 0, {0, 1, 0, 0});
-        symbolColumn->addWidget(new SymbolIcon(theme, QStringLiteral("moon.zzz.fill"), 13, QFont::DemiBold, Theme::caution, QSize(15, 15)));
+        symbolColumn->addWidget(new SymbolIcon(theme, QStringLiteral("moon.zzz.fill"), {13, QFont::DemiBold, Theme::caution}, QSize(15, 15)));
         symbolColumn->addStretch();
         layout->addWidget(symbol, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -509,10 +461,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = m_theme.colour(Theme::honey);
-        fill.setAlphaF(0.16f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
+        painter.setBrush(seeThrough(m_theme, Theme::honey, 0.16));
         painter.drawRoundedRect(QRectF(rect()), 11, 11);
     }
 
@@ -599,7 +549,7 @@ QWidget* MenuView::buildSignedIn()
     switchColumn->addWidget(switchRow(QStringLiteral("waveform"), m_purr, m_soundTitle, Preferences::purrKey));
     m_wandered = new QWidget;
     auto* wandered = row(m_wandered, 10);
-    wandered->addWidget(new Bubble(m_services.theme, QStringLiteral("hand.draw")));
+    wandered->addWidget(bubble(m_services.theme, QStringLiteral("hand.draw")));
     wandered->addWidget(new ThemedLabel(m_services.theme, QStringLiteral("Wandered off"), m_services.font.font(13, QFont::Medium), Theme::ink));
     wandered->addStretch();
     auto* recenter = new SoftButton(m_services.theme, m_services.font, QStringLiteral("Recenter"));
@@ -612,8 +562,8 @@ QWidget* MenuView::buildSignedIn()
 
     m_warning = new QWidget;
     auto* warning = row(m_warning, 6);
-    warning->addWidget(new SymbolIcon(m_services.theme, QStringLiteral("exclamationmark.circle.fill"), 12, QFont::Medium,
-                                      Theme::alarm, QSize(14, 14)));
+    warning->addWidget(new SymbolIcon(m_services.theme, QStringLiteral("exclamationmark.circle.fill"), {12, QFont::Medium, Theme::alarm},
+                                      QSize(14, 14)));
     m_warningText = new ThemedLabel(m_services.theme, QString(), m_services.font.font(12, QFont::Medium), Theme::alarm);
     warning->addWidget(m_warningText);
     warning->addStretch();
@@ -642,7 +592,7 @@ QWidget* MenuView::buildHeader()
     auto* mood = row(m_moodRow, 2);
     m_hearts = new Hearts(m_services.theme);
     mood->addWidget(m_hearts, 0, Qt::AlignVCenter);
-    mood->addSpacing(5);
+    mood->addSpacing(5 - 2);   // the label stands 5 further off than the row's spacing
     m_mood = new ThemedLabel(m_services.theme, QString(), m_services.font.font(12, QFont::Medium), Theme::inkSoft);
     mood->addWidget(m_mood, 1, Qt::AlignVCenter);
     texts->addWidget(m_moodRow);
@@ -677,7 +627,7 @@ QWidget* MenuView::buildFooter()
             m_actions.checkForUpdates();
     });
     m_updateButton = new QWidget;
-    auto* updateRow = row(m_updateButton, 0, {0, 0, 6 - layout->spacing() > 0 ? 6 - layout->spacing() : 0, 0});
+    auto* updateRow = row(m_updateButton, 0, {0, 0, 6, 0});
     updateRow->addWidget(update);
     layout->addWidget(m_updateButton, 0, Qt::AlignVCenter);
     auto* quit = new TextButton(m_services.theme, QStringLiteral("Quit"), m_services.font.font(13, QFont::DemiBold), Theme::inkSoft);
@@ -719,10 +669,9 @@ QWidget* MenuView::switchRow(const QString& symbol, ToggleSwitch*& toggle, Theme
 {
     auto* line = new QWidget;
     auto* layout = row(line, 10);
-    layout->addWidget(new Bubble(m_services.theme, symbol));
+    layout->addWidget(bubble(m_services.theme, symbol));
     title = new ThemedLabel(m_services.theme, QString(), m_services.font.font(13, QFont::Medium), Theme::ink);
     layout->addWidget(title, 1);
-    layout->addSpacing(8 - layout->spacing() > 0 ? 8 - layout->spacing() : 0);
     toggle = new ToggleSwitch(m_services.theme, QString());
     // Only the user's flip writes the preference; a preference changed elsewhere only shows.
     connect(toggle, &QAbstractButton::clicked, this, [this, key](bool on) { m_services.pet.defaults.setBoolean(key, on); });
@@ -797,8 +746,6 @@ void MenuView::present(const MenuContent& content)
     }
     m_content = content;
     adjustSize();
-    if (window() != this)
-        window()->adjustSize();
 }
 
 void MenuView::rebuildPicker(const MenuContent& content)
