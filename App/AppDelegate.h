@@ -69,8 +69,10 @@ public:
     // Stops the pet, which saves its mood.
     void applicationWillTerminate();
 
-private:
+    // What a view of the pet draws from and with.
     [[nodiscard]] PetView::Services viewServices() const;
+
+private:
 
     Services m_services;
     std::unique_ptr<PetModel> m_model;

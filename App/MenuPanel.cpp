@@ -1,13 +1,9 @@
 #include "App/MenuPanel.h"
 
-#include "App/PetModel.h"
+#include "App/MenuView.h"
 #include "App/RoomWindowChrome.h"
-#include "App/RoundedFont.h"
-#include "App/SoftButton.h"
-#include "App/ThemedLabel.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -25,44 +21,13 @@ QRect MenuPanel::placement(QRect icon, QSize panel, QRect screen)
     return {at, panel};
 }
 
-MenuPanel::MenuPanel(Theme& theme, const RoundedFont& font, PetModel& model, std::function<void()> openSettings, std::function<void()> quit)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint),
-      m_model(model),
-      m_name(new ThemedLabel(theme, QString(), font.font(17, QFont::Bold), Theme::ink)),
-      m_mood(new ThemedLabel(theme, QString(), font.font(13, QFont::Normal), Theme::inkSoft))
+MenuPanel::MenuPanel(Theme& theme, MenuView* view) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_view(view)
 {
     new RoomWindowChrome(theme, this);
-    auto* settings = new SoftButton(theme, font, QStringLiteral("Settings…"));
-    auto* leave = new SoftButton(theme, font, QStringLiteral("Quit Tessiv"));
-    connect(settings, &QAbstractButton::clicked, this, [this, openSettings = std::move(openSettings)] {
-        hide();
-        openSettings();
-    });
-    connect(leave, &QAbstractButton::clicked, this, [this, quit = std::move(quit)] {
-        hide();
-        quit();
-    });
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(4);
-    layout->addWidget(m_name);
-    layout->addWidget(m_mood);
-    layout->addSpacing(12);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(settings);
-    buttons->addStretch();
-    buttons->addWidget(leave);
-    layout->addLayout(buttons);
-    setFixedWidth(panelWidth);
-    connect(&m_model, &PetModel::spriteChanged, this, &MenuPanel::refresh);
-    connect(&m_model, &PetModel::moodLabelChanged, this, &MenuPanel::refresh);
-    refresh();
-}
-
-void MenuPanel::refresh()
-{
-    m_name->setText(m_model.sprite().name);
-    m_mood->setText(m_model.moodLabel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);   // the panel grows and shrinks with its content
+    layout->addWidget(m_view);
 }
 
 void MenuPanel::popUp(QRect icon)

@@ -1,7 +1,7 @@
 #include "App/RoomRow.h"
 
 #include "App/RoundedFont.h"
-#include "App/Symbols.h"
+#include "App/SymbolIcon.h"
 #include "App/ThemedLabel.h"
 
 #include <QHBoxLayout>
@@ -12,44 +12,11 @@ namespace {
 
 constexpr double symbolSize = 13;
 
-// The row's symbol in the accent colour on a wash-coloured circle.
-class SymbolBubble : public QWidget {
-public:
-    SymbolBubble(Theme& theme, const QString& symbol, QWidget* parent) : QWidget(parent), m_theme(theme), m_symbol(Symbols::named(symbol))
-    {
-        setFixedSize(RoomRow::bubble, RoomRow::bubble);
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_theme.colour(Theme::wash));
-        painter.drawEllipse(QRectF(rect()));
-        if (!m_symbol)
-            return;
-        const QSizeF box = m_symbol->size * symbolSize;
-        painter.translate((width() - box.width()) / 2, (height() - box.height()) / 2);
-        painter.scale(symbolSize, symbolSize);
-        // Semibold: a little heavier than the plain drawing.
-        painter.setPen(QPen(m_theme.colour(Theme::berry), 0.03, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(m_theme.colour(Theme::berry));
-        painter.drawPath(m_symbol->path);
-    }
-
-private:
-    Theme& m_theme;
-    std::optional<Symbol> m_symbol;
-};
-
 }   // namespace
 
 RoomRow::RoomRow(Theme& theme, const RoundedFont& font, const QString& symbol, const QString& title,
                  const std::optional<QString>& caption, QWidget* control, QWidget* parent)
-    : QWidget(parent), m_bubble(new SymbolBubble(theme, symbol, this))
+    : QWidget(parent), m_bubble(new SymbolIcon(theme, symbol, {symbolSize, QFont::DemiBold, Theme::berry, Theme::wash}, QSize(bubble, bubble), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

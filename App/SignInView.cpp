@@ -7,7 +7,7 @@
 #include "App/RoomField.h"
 #include "App/RoomWindowChrome.h"
 #include "App/RoundedFont.h"
-#include "App/Symbols.h"
+#include "App/SymbolIcon.h"
 #include "App/Theme.h"
 #include "App/ThemedLabel.h"
 #include "Kit/MainThread.h"
@@ -28,36 +28,6 @@ namespace {
 constexpr double errorSize = 12;
 constexpr double codeSize = 26;
 constexpr double codeTracking = 10;
-
-// The error's symbol, drawn in the error's colour at the size of its text.
-class ErrorSymbol : public QWidget {
-public:
-    ErrorSymbol(Theme& theme, QWidget* parent = nullptr)
-        : QWidget(parent), m_theme(theme), m_symbol(Symbols::named(QStringLiteral("exclamationmark.bubble.fill")))
-    {
-        setFixedSize(QSizeF(errorSize + 2, errorSize + 2).toSize());
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_symbol)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QSizeF box = m_symbol->size * errorSize;
-        painter.translate((width() - box.width()) / 2, (height() - box.height()) / 2);
-        painter.scale(errorSize, errorSize);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_theme.colour(Theme::alarm));
-        painter.drawPath(m_symbol->path);
-    }
-
-private:
-    Theme& m_theme;
-    std::optional<Symbol> m_symbol;
-};
 
 // Lays parts out in a column, centred, at the steps' spacing.
 QWidget* column(std::initializer_list<QWidget*> parts)
@@ -243,7 +213,7 @@ SignInView::SignInView(Account& account, Theme& theme, const RoundedFont& font, 
     m_errorText = new ThemedLabel(theme, QString(), font.font(errorSize, QFont::Medium), Theme::alarm, ThemedLabel::Wrap::words);
     m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     note->addStretch();
-    note->addWidget(new ErrorSymbol(theme), 0, Qt::AlignTop);
+    note->addWidget(new SymbolIcon(theme, QStringLiteral("exclamationmark.bubble.fill"), {errorSize, QFont::Normal, Theme::alarm}, QSizeF(errorSize + 2, errorSize + 2).toSize()), 0, Qt::AlignTop);
     note->addWidget(m_errorText);
     note->addStretch();
     m_errorFade = new QGraphicsOpacityEffect(m_errorNote);

@@ -170,9 +170,7 @@ QImage Sprites::symbol(const QString& name, double size, QFont::Weight weight, c
     painter.translate(symbolMargin, symbolMargin);
     painter.scale(size, size);
     painter.setBrush(color);
-    // Heavier weights thicken the drawing a little, as a bolder stroke would.
-    const double thicken = std::max(0, static_cast<int>(weight) - QFont::Normal) / 6000.0;
-    painter.setPen(thicken > 0 ? QPen(color, thicken, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen));
+    painter.setPen(Symbols::weightPen(weight, color));
     painter.drawPath(drawing->path);
     painter.end();
     return remember(key, image);

@@ -1,7 +1,10 @@
 #include "App/TessivApp.h"
 
+#include "App/Cloud.h"
 #include "App/MenuPanel.h"
+#include "App/MenuView.h"
 #include "App/SettingsWindow.h"
+#include "App/SignInWindow.h"
 #include "App/TrayItem.h"
 #include "Kit/Cloud/SupabaseBackend.h"
 #include "Kit/Preferences.h"
@@ -28,9 +31,22 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
         m_theme, m_font, m_sprites, m_hands, m_bodies, CloudConfig::current(QProcessEnvironment::systemEnvironment(), bundle.info()),
         [this](const CloudConfig& config) { return std::make_unique<SupabaseBackend>(config, m_sessions); },
         bundle.text(QLatin1String(Platform::Bundle::identifierKey)).value_or(QString())});
-    m_menu = std::make_unique<MenuPanel>(
-        m_theme, m_font, m_delegate->model(), [this] { m_delegate->settings().showFromMenu(); }, [] { QCoreApplication::quit(); });
-    m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { m_menu->popUp(icon); });
+    m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { menu().popUp(icon); });
+}
+
+MenuPanel& TessivApp::menu()
+{
+    if (!m_menu) {
+        Cloud& cloud = m_delegate->cloud();
+        auto* view = new MenuView(
+            MenuView::Services{m_theme, m_font, m_delegate->viewServices(), cloud.account(), cloud.sync(), cloud.xp(), m_delegate->updates()},
+            MenuView::Actions{[this] { m_delegate->settings().showFromMenu(); },
+                              [this] { m_delegate->signIn().show(m_delegate->cloud().account()); },
+                              // No build here names an update feed, so the updater has nothing to check.
+                              [] {}, [] { QCoreApplication::quit(); }});
+        m_menu = std::make_unique<MenuPanel>(m_theme, view);
+    }
+    return *m_menu;
 }
 
 // The panel and the menu observe the model, which the delegate owns: they go first.

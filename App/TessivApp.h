@@ -48,7 +48,8 @@ public:
 
     [[nodiscard]] AppDelegate& delegate() const { return *m_delegate; }
     [[nodiscard]] TrayItem& tray() const { return *m_tray; }
-    [[nodiscard]] MenuPanel& menu() const { return *m_menu; }
+    // The tray's panel, made on first use over the account, which makes the cloud coordinator.
+    [[nodiscard]] MenuPanel& menu();
 
     // Finishes launching on the event loop's first turn and runs it until the application quits;
     // a reopen request of the instance reopens. The exit status of the loop.

@@ -97,7 +97,8 @@ TEST(SpritesTest, EmojiAreDrawnInTheirOwnColours)
 TEST(SpritesTest, SymbolsAreDrawnInTheirBoxWithAOnePointMargin)
 {
     Sprites s = sprites();
-    for (const char* name : {"heart.fill", "sparkle", "pawprint.fill"}) {
+    for (const char* name : {"heart.fill", "sparkle", "pawprint.fill", "heart", "plus", "eye.fill", "waveform", "hand.draw",
+                             "exclamationmark.circle.fill", "arrow.down.circle", "moon.zzz.fill"}) {
         const QImage symbol = s.symbol(QString::fromLatin1(name), 20, QFont::Normal, berry);
         keepRender(symbol, QStringLiteral("symbol-") + QString::fromLatin1(name));
         ASSERT_FALSE(symbol.isNull()) << name;
