@@ -1,5 +1,10 @@
 #include "App/Dialogs.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
@@ -51,4 +56,29 @@ int QtDialogs::alert(const QString& message, const QString& informativeText, con
         if (box.clickedButton() == made[i])
             return int(i);
     return int(buttons.size()) - 1;
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)
+{
+    const QUrl preset = QUrl::fromLocalFile(QDir::home().filePath(suggestedName));
+    const QUrl url = QFileDialog::getSaveFileUrl(nullptr, title, preset, QString(), nullptr, {},
+                                                 QStringList{QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(url.toLocalFile().toStdU16String());
+}
+
+void QtDialogs::reveal(const std::filesystem::path& file)
+{
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdU16String(file.u16string()));
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                           service, QStringLiteral("ShowItems"));
+        call << QStringList{url.toString()} << QString();
+        bus.call(call, QDBus::NoBlock);
+        return;
+    }
+    QDesktopServices::openUrl(url.adjusted(QUrl::RemoveFilename));
 }

@@ -49,6 +49,12 @@ public:
     std::vector<QString> panels;                              // titles of the panels shown
     std::vector<Alert> alerts;
     std::deque<int> answers;                                  // buttons pressed, in turn; then the last
+    struct Save {
+        QString title, suggestedName;
+    };
+    std::vector<Save> saves;                                  // save panels shown
+    std::optional<std::filesystem::path> saveAnswer;          // every save panel's answer
+    std::vector<std::filesystem::path> revealed;
 
     std::optional<std::filesystem::path> chooseImage(const QString& title) override
     {
@@ -68,6 +74,12 @@ public:
         answers.pop_front();
         return answer;
     }
+    std::optional<std::filesystem::path> chooseSaveFile(const QString& title, const QString& suggestedName) override
+    {
+        saves.push_back({title, suggestedName});
+        return saveAnswer;
+    }
+    void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
 };
 
 // Picture work that answers what the test sets; with `hold`, each call waits for a release.
