@@ -90,3 +90,30 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
     whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(dialogs.chooseImage(QStringLiteral("Choose a photo of your hand")));
 }
+
+TEST(QtDialogsTest, TheSavePanelPresetsTheNameAndAnswersTheChosenFile)
+{
+    QtDialogs dialogs;
+    QString title;
+    QStringList preset, filters;
+    whenModal([&](QWidget* modal) {
+        auto* panel = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(panel, nullptr);
+        title = panel->windowTitle();
+        preset = panel->selectedFiles();
+        filters = panel->nameFilters();
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+    const QString name = QStringLiteral("Tessiv sensor test Latitude 7440 2026-05-04.wbtrace");
+    const auto chosen = dialogs.chooseSaveFile(QStringLiteral("Save the sensor test"), name);
+    EXPECT_EQ(title, QStringLiteral("Save the sensor test"));
+    ASSERT_EQ(preset.size(), 1);
+    EXPECT_TRUE(preset[0].endsWith(QLatin1Char('/') + name)) << preset[0].toStdString();
+    EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QStringLiteral("All Files (*)")});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(QString::fromStdU16String(chosen->u16string()), preset[0]);
+
+    whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(dialogs.chooseSaveFile(QStringLiteral("Save the sensor test"), name));
+}

@@ -147,6 +147,7 @@ struct PetModelFixture {
     FakePictures pictures;
     FakeCapture capture;
     Platform::LoginItem loginItem{dir.path() + QStringLiteral("/config"), QStringLiteral("/opt/tessiv/bin/tessiv")};
+    std::filesystem::path systemRoot = root / "system";   // the computer's description, empty unless a test writes one
     std::unique_ptr<PetModel> model;
 
     // The sensor is off unless a test turns it on, so no sensor thread runs for the other tests.
@@ -160,7 +161,7 @@ struct PetModelFixture {
     {
         model = std::make_unique<PetModel>(
             PetModel::Services{defaults, clock, folders, session, engines, pointer, dialogs, pictures, capture, loginItem,
-                               std::chrono::milliseconds(20)},
+                               std::chrono::milliseconds(20), systemRoot},
             std::make_unique<PetStore>(root / "pets", clock), std::make_unique<HandStore>(root / "hands", clock));
         return *model;
     }
