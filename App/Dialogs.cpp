@@ -1,8 +1,8 @@
 #include "App/Dialogs.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -71,14 +71,22 @@ std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& ti
 void QtDialogs::reveal(const std::filesystem::path& file)
 {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdU16String(file.u16string()));
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    const QUrl folder = url.adjusted(QUrl::RemoveFilename);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           service, QStringLiteral("ShowItems"));
-        call << QStringList{url.toString()} << QString();
-        bus.call(call, QDBus::NoBlock);
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
         return;
     }
-    QDesktopServices::openUrl(url.adjusted(QUrl::RemoveFilename));
+    // The file manager is often started by the bus on this very call, so only a failed call tells
+    // that there is none.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{url.toString()} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(folder);
+        watcher->deleteLater();
+    });
 }
