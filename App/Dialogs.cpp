@@ -1,5 +1,10 @@
 #include "App/Dialogs.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
@@ -51,4 +56,37 @@ int QtDialogs::alert(const QString& message, const QString& informativeText, con
         if (box.clickedButton() == made[i])
             return int(i);
     return int(buttons.size()) - 1;
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)
+{
+    const QUrl preset = QUrl::fromLocalFile(QDir::home().filePath(suggestedName));
+    const QUrl url = QFileDialog::getSaveFileUrl(nullptr, title, preset, QString(), nullptr, {},
+                                                 QStringList{QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(url.toLocalFile().toStdU16String());
+}
+
+void QtDialogs::reveal(const std::filesystem::path& file)
+{
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdU16String(file.u16string()));
+    const QUrl folder = url.adjusted(QUrl::RemoveFilename);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    // The file manager is often started by the bus on this very call, so only a failed call tells
+    // that there is none.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{url.toString()} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(folder);
+        watcher->deleteLater();
+    });
 }

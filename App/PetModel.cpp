@@ -6,6 +6,7 @@
 #include "App/PointerSource.h"
 #include "App/Purr.h"
 #include "App/SensorTestRun.h"
+#include "App/SystemValues.h"
 #include "Kit/Clock.h"
 #include "Kit/Cloud/PetSync.h"
 #include "Kit/Cloud/XPReporter.h"
@@ -21,6 +22,7 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/LoginItem/LoginItem.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QLineF>
 #include <QTimer>
@@ -143,8 +145,12 @@ PetModel::~PetModel()
 
 SensorTestRun& PetModel::sensorTest()
 {
-    if (!m_sensorTest)
-        m_sensorTest = std::make_unique<SensorTestRun>(*m_sensor);
+    if (!m_sensorTest) {
+        const SystemValues system(m_services.systemRoot);
+        m_sensorTest = std::make_unique<SensorTestRun>(
+            *m_sensor, SensorTestRun::Services{m_services.clock, m_services.dialogs, system.modelOrUnknown(),
+                                               system.system(), QDir::tempPath().toStdString()});
+    }
     return *m_sensorTest;
 }
 

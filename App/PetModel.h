@@ -81,6 +81,7 @@ public:
         HandCaptureWindow& handCapture;
         Platform::LoginItem& loginItem;
         std::chrono::milliseconds lidRecheck = Presence::lidRecheckDelay;
+        std::filesystem::path systemRoot = "/";   // where the computer's description is read
     };
 
     // Without a store the libraries live in their default folders. Restores the mood and shows

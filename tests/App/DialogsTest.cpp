@@ -1,12 +1,17 @@
 #include "App/Dialogs.h"
 
+#include "tests/WaitUntil.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,21 @@ void press(QWidget* modal, const QString& text)
         }
     ADD_FAILURE() << "no button " << text.toStdString();
 }
+
+// The desktop's file manager as far as revealing a file goes.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+    QString startupId = QStringLiteral("unset");
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startup)
+    {
+        shown = uris;
+        startupId = startup;
+    }
+};
 
 }   // namespace
 
@@ -90,3 +110,52 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
     whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(dialogs.chooseImage(QStringLiteral("Choose a photo of your hand")));
 }
+
+TEST(QtDialogsTest, TheSavePanelPresetsTheNameAndAnswersTheChosenFile)
+{
+    QtDialogs dialogs;
+    QString title;
+    QStringList preset, filters;
+    whenModal([&](QWidget* modal) {
+        auto* panel = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(panel, nullptr);
+        title = panel->windowTitle();
+        preset = panel->selectedFiles();
+        filters = panel->nameFilters();
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+    const QString name = QStringLiteral("Tessiv sensor test Latitude 7440 2026-05-04.wbtrace");
+    const auto chosen = dialogs.chooseSaveFile(QStringLiteral("Save the sensor test"), name);
+    EXPECT_EQ(title, QStringLiteral("Save the sensor test"));
+    ASSERT_EQ(preset.size(), 1);
+    EXPECT_TRUE(preset[0].endsWith(QLatin1Char('/') + name)) << preset[0].toStdString();
+    EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QStringLiteral("All Files (*)")});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(QString::fromStdU16String(chosen->u16string()), preset[0]);
+
+    whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(dialogs.chooseSaveFile(QStringLiteral("Save the sensor test"), name));
+}
+
+TEST(QtDialogsTest, RevealAsksTheFileManagerToShowTheFile)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "needs a session bus (run the tests through scripts/test)";
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.interface()->isServiceRegistered(service))
+        GTEST_SKIP() << "a real file manager holds " << service.toStdString();
+    FakeFileManager manager;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(service));
+
+    QtDialogs().reveal("/tmp/saved trace.wbtrace");
+    waitUntil([&] { return !manager.shown.isEmpty(); }, 2000);
+    EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///tmp/saved trace.wbtrace")});
+    EXPECT_EQ(manager.startupId, QString());
+    bus.unregisterService(service);
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+#include "DialogsTest.moc"

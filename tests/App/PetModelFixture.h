@@ -49,6 +49,12 @@ public:
     std::vector<QString> panels;                              // titles of the panels shown
     std::vector<Alert> alerts;
     std::deque<int> answers;                                  // buttons pressed, in turn; then the last
+    struct Save {
+        QString title, suggestedName;
+    };
+    std::vector<Save> saves;                                  // save panels shown
+    std::optional<std::filesystem::path> saveAnswer;          // every save panel's answer
+    std::vector<std::filesystem::path> revealed;
 
     std::optional<std::filesystem::path> chooseImage(const QString& title) override
     {
@@ -68,6 +74,12 @@ public:
         answers.pop_front();
         return answer;
     }
+    std::optional<std::filesystem::path> chooseSaveFile(const QString& title, const QString& suggestedName) override
+    {
+        saves.push_back({title, suggestedName});
+        return saveAnswer;
+    }
+    void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
 };
 
 // Picture work that answers what the test sets; with `hold`, each call waits for a release.
@@ -135,6 +147,7 @@ struct PetModelFixture {
     FakePictures pictures;
     FakeCapture capture;
     Platform::LoginItem loginItem{dir.path() + QStringLiteral("/config"), QStringLiteral("/opt/tessiv/bin/tessiv")};
+    std::filesystem::path systemRoot = root / "system";   // the computer's description, empty unless a test writes one
     std::unique_ptr<PetModel> model;
 
     // The sensor is off unless a test turns it on, so no sensor thread runs for the other tests.
@@ -148,7 +161,7 @@ struct PetModelFixture {
     {
         model = std::make_unique<PetModel>(
             PetModel::Services{defaults, clock, folders, session, engines, pointer, dialogs, pictures, capture, loginItem,
-                               std::chrono::milliseconds(20)},
+                               std::chrono::milliseconds(20), systemRoot},
             std::make_unique<PetStore>(root / "pets", clock), std::make_unique<HandStore>(root / "hands", clock));
         return *model;
     }
