@@ -17,6 +17,19 @@ public:
     // The index of the pressed button in `buttons` (the first is the default); the last one, the
     // cancel button, when the alert is closed otherwise.
     [[nodiscard]] virtual int alert(const QString& message, const QString& informativeText, const QStringList& buttons) = 0;
+
+    struct Answer {
+        int button = 0;
+        bool suppressed = false;   // the "don't ask again" box was ticked
+    };
+    // An alert with a box that stops the question from being asked again. Without a box of its
+    // own, a dialog service asks the plain alert and reports the box unticked.
+    [[nodiscard]] virtual Answer ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                                     const QString& suppression)
+    {
+        (void)suppression;
+        return {alert(message, informativeText, buttons), false};
+    }
 };
 
 // Qt's file dialog, offering the picture types this Qt can read, and Qt's message box.
@@ -24,4 +37,10 @@ class QtDialogs final : public Dialogs {
 public:
     [[nodiscard]] std::optional<std::filesystem::path> chooseImage(const QString& title) override;
     [[nodiscard]] int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override;
+    [[nodiscard]] Answer ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                             const QString& suppression) override;
+
+private:
+    [[nodiscard]] static Answer run(const QString& message, const QString& informativeText, const QStringList& buttons,
+                                    const QString& suppression);
 };
