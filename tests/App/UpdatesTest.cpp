@@ -1,5 +1,7 @@
 #include "App/Updates.h"
 
+#include "App/Dialogs.h"
+#include "App/UpdateWindow.h"
 #include "Platform/Defaults/Defaults.h"
 #include "tests/App/FakeSession.h"
 #include "tests/WaitUntil.h"
@@ -214,4 +216,45 @@ TEST_F(UpdatesTest, AnUpdateShownWithoutTheUserAskingBringsTheApplicationForward
     Q_EMIT updater->willShowUpdate(false);
     settle();
     EXPECT_EQ(activations, 1);
+}
+
+namespace {
+
+class AnsweringDialogs : public Dialogs {
+public:
+    int answer = 0;
+    std::vector<QStringList> asked;   // message, informative text, buttons...
+    std::optional<std::filesystem::path> chooseImage(const QString&) override { return std::nullopt; }
+    int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override
+    {
+        asked.push_back(QStringList{message, informativeText} + buttons);
+        return answer;
+    }
+};
+
+}   // namespace
+
+TEST(UpdateWindow, OffersOnlyToOpenTheDownloadPage)
+{
+    using Outcome = Platform::FeedUpdater::Outcome;
+    const QUrl page(QStringLiteral("https://example.org/download"));
+    AnsweringDialogs dialogs;
+    std::vector<QUrl> opened;
+    const auto open = [&](const QUrl& url) { opened.push_back(url); };
+
+    showUpdateOutcome(dialogs, {Outcome::Kind::update, {QStringLiteral("0.2.0"), page}, {}}, QStringLiteral("0.1.0"), open);
+    dialogs.answer = 1;
+    showUpdateOutcome(dialogs, {Outcome::Kind::update, {QStringLiteral("0.2.0"), page}, {}}, QStringLiteral("0.1.0"), open);
+    EXPECT_EQ(opened, std::vector<QUrl>{page});
+    ASSERT_EQ(dialogs.asked.size(), 2U);
+    EXPECT_EQ(dialogs.asked[0], (QStringList{QStringLiteral("A new version of Tessiv is available"),
+                                             QStringLiteral("Tessiv 0.2.0 is out; you have 0.1.0. Open its download page?"),
+                                             QStringLiteral("Open Download Page"), QStringLiteral("Later")}));
+
+    dialogs.answer = 0;
+    showUpdateOutcome(dialogs, {Outcome::Kind::upToDate, {QStringLiteral("0.1.0"), page}, {}}, QStringLiteral("0.1.0"), open);
+    showUpdateOutcome(dialogs, {Outcome::Kind::failed, {}, QStringLiteral("Host not found")}, QStringLiteral("0.1.0"), open);
+    EXPECT_EQ(opened.size(), 1U);
+    EXPECT_EQ(dialogs.asked[2][0], QStringLiteral("You're up to date"));
+    EXPECT_EQ(dialogs.asked[3], (QStringList{QStringLiteral("Couldn't check for updates"), QStringLiteral("Host not found"), QStringLiteral("OK")}));
 }
