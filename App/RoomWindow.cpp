@@ -20,11 +20,11 @@ RoomWindow::RoomWindow(const QString& title, QSize size, QWidget* page)
 
 void RoomWindow::present(Placement placement)
 {
+    const QScreen* screen = QGuiApplication::primaryScreen();
     const bool centre = placement == Placement::centredWhenHidden ? !isVisible() : !m_shownBefore;
     m_shownBefore = true;
-    if (centre)
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+    if (centre && screen)
+        move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();

@@ -108,8 +108,9 @@ protected:
 
 TEST_F(NotchWindowX11, StandsAtHomeAboveOtherWindowsOnEveryWorkspace)
 {
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2"))
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2")) {
         ASSERT_EQ(scale, 2);
+    }
     // Xvfb's one screen has no built-in connector: home is the top centre of the primary.
     const QRect screen = qGuiApp->primaryScreen()->geometry();
     const QSizeF body = PetDrawing::bodySize(model->sprite().image, 100);
