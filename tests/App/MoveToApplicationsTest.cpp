@@ -6,6 +6,7 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/StandardFolders/StandardFolders.h"
+#include "tests/TextFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,7 +15,6 @@
 
 #include <deque>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using Process = Platform::Processes::Process;
@@ -88,20 +88,8 @@ protected:
         program = file("Downloads/Tessiv.AppImage", "new");
     }
 
-    fs::path file(const fs::path& relative, const std::string& text = "program")
-    {
-        const fs::path path = root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path;
-    }
-    static std::string read(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    fs::path file(const fs::path& relative, const std::string& text = "program") const { return writeTextFile(root, relative, text); }
+    static std::string read(const fs::path& path) { return readTextFile(path); }
     bool offer()
     {
         const Platform::StandardFolders environment(root / "data", root / "cache", this->environment);

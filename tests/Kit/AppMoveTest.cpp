@@ -1,11 +1,12 @@
 #include "Kit/AppMove.h"
 
+#include "tests/TextFiles.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -16,20 +17,8 @@ namespace {
 
 class AppMoveTest : public testing::Test {
 protected:
-    fs::path file(const fs::path& relative, const std::string& text = "program")
-    {
-        const fs::path path = root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path;
-    }
-    static std::string read(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    fs::path file(const fs::path& relative, const std::string& text = "program") const { return writeTextFile(root, relative, text); }
+    static std::string read(const fs::path& path) { return readTextFile(path); }
     // Everything in the folder, so that a stray temporary copy shows.
     static std::vector<std::string> names(const fs::path& folder)
     {

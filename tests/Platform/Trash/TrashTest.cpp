@@ -1,11 +1,10 @@
 #include "Platform/Trash/Trash.h"
 
+#include "tests/TextFiles.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -15,20 +14,8 @@ namespace {
 
 class TrashTest : public testing::Test {
 protected:
-    static std::string read(const fs::path& file)
-    {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    fs::path file(const fs::path& relative, const std::string& text = "x")
-    {
-        const fs::path path = root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path;
-    }
+    static std::string read(const fs::path& path) { return readTextFile(path); }
+    fs::path file(const fs::path& relative, const std::string& text = "x") const { return writeTextFile(root, relative, text); }
 
     QTemporaryDir dir;
     fs::path root = fs::path(dir.path().toStdString());
