@@ -3,14 +3,12 @@
 #include "App/Cloud.h"
 #include "App/CloudWindows.h"
 #include "App/Heading.h"
-#include "App/MoveToApplications.h"
 #include "App/NotchWindow.h"
 #include "App/PettingGuide.h"
 #include "App/PettingGuideWindow.h"
 #include "App/RoomWindow.h"
 #include "App/SettingsWindow.h"
 #include "App/SignInWindow.h"
-#include "App/Updates.h"
 #include "Kit/Cloud/CloudBackend.h"
 #include "Kit/Cloud/FriendPictureCache.h"
 #include "Kit/Hand/HandStore.h"
@@ -22,7 +20,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       m_services(services),
       m_model(std::make_unique<PetModel>(services.model)),
-      m_updates(std::make_unique<Updates>()),
+      m_updates(std::make_unique<Updates>(services.model.defaults, services.model.session, services.updates)),
       m_settings(std::make_unique<SettingsWindow>()),
       m_signIn(std::make_unique<SignInWindow>(services.theme, services.font))
 {
@@ -67,7 +65,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchMode& mode)
 {
     // The tray's paw is the application's only presence besides its windows: Qt shows no dock icon
     // for a program without a main window, so there is no activation policy to set.
-    if (MoveToApplications::offerIfNeeded())
+    if (m_services.offerMove && m_services.offerMove())
         return;
     m_window = std::make_unique<NotchWindow>(viewServices());
     cloud().start();

@@ -8,6 +8,7 @@
 #include "App/PetModel.h"
 #include "App/PetView.h"
 #include "App/Reopen.h"
+#include "App/Updates.h"
 #include "Kit/Cloud/CloudConfig.h"
 
 #include <QObject>
@@ -26,7 +27,6 @@ class RoundedFont;
 class SettingsWindow;
 class SignInWindow;
 class Theme;
-class Updates;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -48,6 +48,11 @@ public:
         std::function<std::unique_ptr<CloudBackend>(const CloudConfig&)> hostedBackend = {};
         // Names the friends' picture cache folder.
         QString bundleIdentifier = {};
+        // What self-update works from; by default no feed, so it stays inert.
+        Updates::Build updates = {};
+        // The offer to move into the applications folder; true when the application is quitting
+        // for the move. None never offers.
+        std::function<bool()> offerMove = {};
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);

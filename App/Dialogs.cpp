@@ -1,5 +1,6 @@
 #include "App/Dialogs.h"
 
+#include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -36,6 +37,18 @@ std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title
 
 int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
 {
+    return run(message, informativeText, buttons, QString()).button;
+}
+
+Dialogs::Answer QtDialogs::ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                               const QString& suppression)
+{
+    return run(message, informativeText, buttons, suppression);
+}
+
+Dialogs::Answer QtDialogs::run(const QString& message, const QString& informativeText, const QStringList& buttons,
+                               const QString& suppression)
+{
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
@@ -51,11 +64,14 @@ int QtDialogs::alert(const QString& message, const QString& informativeText, con
             box.setEscapeButton(button);
         made.push_back(button);
     }
+    if (!suppression.isEmpty())
+        box.setCheckBox(new QCheckBox(suppression, &box));
     box.exec();
+    const bool suppressed = box.checkBox() && box.checkBox()->isChecked();
     for (std::size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
-            return int(i);
-    return int(buttons.size()) - 1;
+            return {int(i), suppressed};
+    return {int(buttons.size()) - 1, suppressed};
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)

@@ -23,6 +23,19 @@ public:
     [[nodiscard]] virtual std::optional<std::filesystem::path> chooseSaveFile(const QString& title, const QString& suggestedName) = 0;
     // A file manager window with the file selected; returns at once.
     virtual void reveal(const std::filesystem::path& file) = 0;
+
+    struct Answer {
+        int button = 0;
+        bool suppressed = false;   // the "don't ask again" box was ticked
+    };
+    // An alert with a box that stops the question from being asked again. Without a box of its
+    // own, a dialog service asks the plain alert and reports the box unticked.
+    [[nodiscard]] virtual Answer ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                                     const QString& suppression)
+    {
+        (void)suppression;
+        return {alert(message, informativeText, buttons), false};
+    }
 };
 
 // Qt's file dialogs, the open one offering the picture types this Qt can read, and Qt's message
@@ -34,4 +47,10 @@ public:
     [[nodiscard]] int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override;
     [[nodiscard]] std::optional<std::filesystem::path> chooseSaveFile(const QString& title, const QString& suggestedName) override;
     void reveal(const std::filesystem::path& file) override;
+    [[nodiscard]] Answer ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                             const QString& suppression) override;
+
+private:
+    [[nodiscard]] static Answer run(const QString& message, const QString& informativeText, const QStringList& buttons,
+                                    const QString& suppression);
 };

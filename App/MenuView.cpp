@@ -500,6 +500,7 @@ MenuView::MenuView(Services services, Actions actions, QWidget* parent)
     connect(&m_services.sync, &PetSync::petsChanged, this, refreshing);
     connect(&m_services.sync, &PetSync::liveXPChanged, this, refreshing);
     connect(&m_services.xp, &XPReporter::afkChanged, this, refreshing);
+    connect(&m_services.updates, &Updates::canCheckChanged, this, refreshing);
     connect(&m_services.pet.defaults, &Platform::Defaults::changed, this, refreshing);
     connect(&m_services.theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
     refresh();
@@ -701,8 +702,8 @@ MenuFacts MenuView::facts() const
     facts.purr = defaults.boolean(Preferences::purrKey);
     facts.petPosition = defaults.string(Preferences::petPositionKey).value_or(QString());
     // Builds without an update feed have no updater to ask.
-    facts.hasUpdater = false;
-    facts.canCheckForUpdates = m_services.updates.canCheckForUpdates();
+    facts.hasUpdater = m_services.updates.controller() != nullptr;
+    facts.canCheckForUpdates = m_services.updates.canCheck();
     return facts;
 }
 

@@ -18,12 +18,15 @@
 #include "App/Sprites.h"
 #include "App/Theme.h"
 #include "Kit/Clock.h"
+#include "Platform/Bundle/Bundle.h"
 #include "Platform/ColorScheme/ColorScheme.h"
 #include "Platform/HostedClient/KeychainSessionStore.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Processes/Processes.h"
 #include "Platform/QuitSignals/QuitSignals.h"
 #include "Platform/Session/Session.h"
+#include "Platform/Trash/Trash.h"
 
 #include <QObject>
 
@@ -58,6 +61,8 @@ public:
 private:
     LaunchMode m_mode;
     Platform::Defaults& m_defaults;
+    const Platform::StandardFolders& m_folders;
+    const Platform::Bundle m_bundle;
     SystemClock m_clock;
     Platform::Session m_session;
     QtPurrEngines m_engines;
@@ -67,6 +72,8 @@ private:
     VisionPictureWork m_pictures{m_vision};
     HandCaptureWindow m_capture;
     Platform::LoginItem m_loginItem;
+    Platform::Processes m_processes;
+    Platform::Trash m_trash;
     // Where the hosted backend keeps the session between runs.
     Platform::Keychain m_keychain;
     Platform::KeychainSessionStore m_sessions{m_keychain};

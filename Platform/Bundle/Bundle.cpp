@@ -32,6 +32,13 @@ Bundle::Bundle(const QString& directory)
 {
 }
 
+Bundle Bundle::withInfo(std::optional<QVariantMap> info)
+{
+    Bundle bundle{QString()};
+    bundle.m_info = std::move(info);
+    return bundle;
+}
+
 std::optional<QString> Bundle::text(const QString& key) const
 {
     if (!m_info)

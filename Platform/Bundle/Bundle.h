@@ -20,8 +20,12 @@ public:
     static constexpr const char* identifierKey = "CFBundleIdentifier";
     static constexpr const char* shortVersionKey = "CFBundleShortVersionString";
     static constexpr const char* versionKey = "CFBundleVersion";
+    // The address of the update feed; a build that names none never updates itself.
+    static constexpr const char* updateFeedKey = "TessivUpdateFeedURL";
 
     explicit Bundle(const QString& directory = programDirectory());
+    // Information given whole, as tests and embedders hold it.
+    [[nodiscard]] static Bundle withInfo(std::optional<QVariantMap> info);
 
     // Every key of the file with its JSON value: texts as QString, numbers, booleans, lists and maps.
     [[nodiscard]] const std::optional<QVariantMap>& info() const { return m_info; }

@@ -99,7 +99,7 @@ TEST_F(AppDelegateTest, ReopeningDoesNothingUntilLaunchedThenShowsTheSignIn)
     // No server: the account stays signed out, the pet waits and the sign-in window asks.
     EXPECT_FALSE(app.window()->isShown());
     EXPECT_FALSE(app.model().isStarted());
-    EXPECT_TRUE(app.updates().isStarted());
+    EXPECT_EQ(app.updates().controller(), nullptr);   // no feed in this build
     EXPECT_TRUE(app.signIn().window()->isVisible());
     app.signIn().close();
     EXPECT_EQ(app.applicationShouldHandleReopen(), Reopen::showSignIn);

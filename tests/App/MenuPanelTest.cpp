@@ -71,7 +71,7 @@ struct MenuViewTest : testing::Test {
     Account account{backend, pet.defaults};
     PetSync sync{backend, model.store(), pet.defaults, pet.clock};
     XPReporter xp{backend, [] { return std::vector<Uuid>{}; }};
-    Updates updates;
+    Updates updates{pet.defaults, pet.session};
     Theme theme;
     RoundedFont font = RoundedFont::choose();
     QStringList actions;
