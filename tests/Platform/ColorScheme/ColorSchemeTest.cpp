@@ -1,6 +1,6 @@
 #include "Platform/ColorScheme/ColorScheme.h"
 
-#include "App/Theme.h"
+#include "App/Look/Theme.h"
 #include "tests/MockBus.h"
 
 #include <QSignalSpy>

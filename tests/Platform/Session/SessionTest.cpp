@@ -1,6 +1,6 @@
 #include "Platform/Session/Session.h"
 
-#include "App/Presence.h"
+#include "App/Pet/Presence.h"
 #include "tests/MockBus.h"
 
 #include <QDBusConnection>

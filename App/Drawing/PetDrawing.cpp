@@ -1,0 +1,371 @@
+#include "App/Drawing/PetDrawing.h"
+
+#include "App/Drawing/HandFrames.h"
+#include "App/Drawing/ImageFilters.h"
+#include "App/Drawing/Sprites.h"
+#include "Kit/Pet/PetAnimator.h"
+#include "Kit/Pet/PetCutout.h"
+#include "Kit/Pet/PetPlacement.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double widthCapFactor = 2.2;
+constexpr double widthCapFloor = 240;
+constexpr double widthCapInset = 16;
+constexpr double bottomGap = 2;   // points between the lowest tilted corner and the canvas edge
+
+// Beyond this a canvas would not fit in memory worth spending on one pet.
+constexpr double maxCanvasPixels = 64e6;
+
+constexpr double photoCorner = 12;
+constexpr double bodyShadowAlpha = 0.35;
+constexpr double shadowRadius = 3;   // points
+constexpr double shadowDrop = 2;     // points downwards
+constexpr double layerMargin = 8;    // points around a layer for its shadow
+
+constexpr std::array<double, 6> rainLengths{0.3, 0.42, 0.26, 0.46, 0.34, 0.28};
+
+const QString emojiHand = QStringLiteral("\U0001FAF3");
+const QString heartSymbol = QStringLiteral("heart.fill");
+const QString sparkleSymbol = QStringLiteral("sparkle");
+
+const QColor systemPink = QColor::fromRgbF(1.0f, 0.176f, 0.333f);
+const QColor labelColour = Qt::black;
+const QColor shadeColour = QColor::fromRgbF(0.24f, 0.26f, 0.38f);
+const QColor rainColour = QColor::fromRgbF(0.2f, 0.21f, 0.32f);
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return colour;
+}
+
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
+
+// Pixels per point of what the painter draws, so that layers are as sharp as the target.
+double deviceScale(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    return std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;
+}
+
+void begin(QPainter& painter, const QRectF& rect)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(-rect.topLeft());
+}
+
+// A sprite drawn at a third of its pixel size, centred on the origin.
+void drawCentred(QPainter& painter, const QImage& sprite)
+{
+    const QSizeF size = QSizeF(sprite.size()) / Sprites::scale;
+    painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
+}
+
+void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook& look, const HandPose& p,
+              const PetPose& pose, const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
+{
+    const double w = layout.size.width(), h = layout.size.height();
+    const double top = state.sprite.isCutout ? PetCutout::top(state.sprite.topEdge, p.x + 0.35, p.x + 0.65) : 0;
+    const QSizeF size = PetDrawing::handSize(look, layout.size);
+    const double hw = size.width(), hh = size.height();
+    const double sink = look.kind == HandLook::Kind::emoji ? 0.16 : 0.05;
+    const double scale = deviceScale(painter);
+    const auto pixels = [scale](QSizeF points) {
+        return QSize(static_cast<int>(std::ceil(points.width() * scale)), static_cast<int>(std::ceil(points.height() * scale)));
+    };
+
+    // The picture to draw with its shadow, and where it goes around the anchor.
+    QImage picture;
+    QRectF drawn(-hw / 2, -hh, hw, hh);
+    switch (look.kind) {
+    case HandLook::Kind::image:
+        picture = pictures.hands.shadowed(look.image, pixels(drawn.size()), scale);
+        break;
+    case HandLook::Kind::painted: {
+        const int n = static_cast<int>(look.frames.size());
+        if (n == 0)
+            return;
+        const double q = std::clamp(p.press, 0.0, 1.0) * (n - 1);
+        const int i = std::min(n - 1, static_cast<int>(q));
+        const int j = std::min(i + 1, n - 1);
+        const double f = q - i;
+        picture = pictures.hands.shadowed(look.frames[static_cast<std::size_t>(i)], pixels(drawn.size()), scale);
+        if (f > 0.001 && j != i)
+            picture = HandFrames::crossFade(
+                picture, pictures.hands.shadowed(look.frames[static_cast<std::size_t>(j)], pixels(drawn.size()), scale), f);
+        break;
+    }
+    case HandLook::Kind::emoji: {
+        const QImage emoji = pictures.sprites.text(emojiHand, hh, QFont::Normal, labelColour);
+        if (emoji.isNull())
+            return;
+        const QSizeF points = QSizeF(emoji.size()) / Sprites::scale;
+        drawn = QRectF(-points.width() / 2, -points.height(), points.width(), points.height());
+        picture = pictures.hands.shadowed(emoji, pixels(points), scale);
+        break;
+    }
+    }
+    if (picture.isNull())
+        return;
+
+    painter.save();
+    painter.setOpacity(p.reach);
+    painter.translate(layout.feet.x() + w * p.x,
+                      layout.feet.y() - pose.lift - h * pose.scaleY * (1 - top) + h * sink + 4 * p.press
+                          - 0.8 * (1 - p.reach) * hh);
+    painter.rotate(p.rotation);
+    const double m = HandFrames::margin;
+    painter.drawImage(drawn.adjusted(-m, -m, m, m), picture);
+    painter.restore();
+}
+
+void drawFloaters(QPainter& painter, double time, const PetDrawing::State& state, Floaters& floaters,
+                  const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
+{
+    std::optional<Floaters::Kind> emitting;
+    if (state.activity == Mood::Activity::petted)
+        emitting = Floaters::Kind::heart;
+    else if (state.activity == Mood::Activity::sleepy && !state.still)
+        emitting = Floaters::Kind::zee;
+    floaters.tick(time, emitting);
+
+    const std::vector<Floaters::Frame> frames = floaters.frames(time, layout.size.width());
+    if (frames.empty())
+        return;
+    const QImage heart = pictures.sprites.symbol(heartSymbol, 14, QFont::Normal, systemPink);
+    const QImage zee = pictures.sprites.text(QStringLiteral("z"), 15, QFont::Bold, Qt::white);
+    for (const Floaters::Frame& frame : frames) {
+        const QImage& image = frame.kind == Floaters::Kind::heart ? heart : zee;
+        if (image.isNull())
+            continue;
+        painter.save();
+        painter.setOpacity(frame.opacity);
+        painter.translate(layout.feet.x() + frame.x, layout.feet.y() - layout.size.height() - frame.y);
+        painter.scale(frame.scale, frame.scale);
+        drawCentred(painter, image);
+        painter.restore();
+    }
+}
+
+void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const PetDrawing::Layout& layout,
+                PetDrawing::Pictures& pictures)
+{
+    const double w = layout.size.width(), h = layout.size.height();
+    const std::vector<XPBursts::Frame> frames = bursts.frames(time, w, h);
+    if (frames.empty())
+        return;
+    const double fs = std::min(std::max(0.16 * h, 12.0), 18.0);
+    for (const XPBursts::Frame& frame : frames) {
+        const QColor tint = PetDrawing::burstTint(frame.tint);
+        painter.save();
+        painter.setOpacity(frame.opacity);
+        painter.translate(layout.feet.x() + frame.x, layout.feet.y() - h / 2 - frame.y);
+        painter.rotate(frame.rotation);
+        painter.scale(frame.scale, frame.scale);
+        const QImage label = pictures.sprites.text(QStringLiteral("+%1").arg(frame.points), fs, QFont::ExtraBold, tint, Qt::white);
+        if (!label.isNull())
+            drawCentred(painter, label);
+        const QImage sparkle = pictures.sprites.symbol(sparkleSymbol, fs, QFont::Bold, tint);
+        if (!sparkle.isNull()) {
+            painter.setOpacity(frame.opacity * (0.45 + 0.55 * frame.twinkle));
+            painter.translate(0.95 * fs, -0.6 * fs);
+            const double s = 0.5 + 0.2 * frame.twinkle;
+            painter.scale(s, s);
+            drawCentred(painter, sparkle);
+        }
+        painter.restore();
+    }
+}
+
+}   // namespace
+
+namespace PetDrawing {
+
+const std::array<QColor, 6> burstTints{
+    QColor::fromRgbF(1.0f, 0.45f, 0.68f), QColor::fromRgbF(1.0f, 0.6f, 0.35f), QColor::fromRgbF(0.98f, 0.76f, 0.2f),
+    QColor::fromRgbF(0.25f, 0.8f, 0.55f), QColor::fromRgbF(0.3f, 0.62f, 0.98f), QColor::fromRgbF(0.62f, 0.45f, 0.98f),
+};
+
+QImage canvas(QSizeF points, double scale)
+{
+    const double w = std::ceil(points.width() * scale), h = std::ceil(points.height() * scale);
+    if (!(w >= 1 && h >= 1) || w * h > maxCanvasPixels)
+        return {};
+    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QColor burstTint(int tint)
+{
+    const int n = static_cast<int>(burstTints.size());
+    return burstTints[static_cast<std::size_t>(((tint % n) + n) % n)];
+}
+
+QSizeF bodySize(const QImage& picture, double petHeight)
+{
+    const double pixelHeight = picture.height() < 2 ? 1 : picture.height();
+    const double aspect = picture.width() / pixelHeight;
+    const double cap = std::max(widthCapFactor * petHeight, widthCapFloor) - widthCapInset;
+    if (petHeight * aspect > cap)
+        return {cap, cap / aspect};
+    return {petHeight * aspect, petHeight};
+}
+
+Layout layout(const QImage& picture, QSizeF canvas, double petHeight)
+{
+    const QSizeF size = bodySize(picture, petHeight);
+    const double depth = PetPlacement::maxScaleX * (size.width() / 2) * std::sin(radians(PetPlacement::maxTilt));
+    return {size, QPointF(canvas.width() / 2, canvas.height() - bottomGap - depth)};
+}
+
+void shade(QPainter& painter, const QRectF& rect, double gloom)
+{
+    if (!(gloom > 0))
+        return;
+    QLinearGradient gradient(QPointF(rect.center().x(), rect.top()),
+                             QPointF(rect.center().x(), rect.top() + 0.6 * rect.height()));
+    gradient.setColorAt(0, withAlpha(shadeColour, 0.55 * gloom));
+    gradient.setColorAt(1, withAlpha(shadeColour, 0));
+    painter.fillRect(rect, gradient);
+}
+
+void gloomLines(QPainter& painter, const QRectF& rect, double gloom, double time)
+{
+    if (!(gloom > 0.01))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < static_cast<int>(rainLengths.size()); ++i) {
+        const double x = rect.center().x() + rect.width() * (0.6 * i / 5 - 0.3) + 0.8 * std::sin(1.3 * time + i);
+        const double y = rect.top() + 0.03 * rect.height();
+        const double length = rect.height() * rainLengths[static_cast<std::size_t>(i)] * (0.4 + 0.6 * gloom);
+        const double flicker = 0.8 + 0.2 * std::sin(1.7 * time + 0.9 * i);
+        const QLineF line(x, y, x, y + length);
+        QPen halo(withAlpha(Qt::white, 0.22 * gloom * flicker), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        halo.setMiterLimit(10);
+        painter.setPen(halo);
+        painter.drawLine(line);
+        QPen drop(withAlpha(rainColour, 0.95 * gloom * flicker), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        drop.setMiterLimit(10);
+        painter.setPen(drop);
+        painter.drawLine(line);
+    }
+    painter.restore();
+}
+
+void drawBody(QPainter& painter, const PetSprite& sprite, const QRectF& rect, double gloom)
+{
+    // Drawn into a layer first, as the filters and the shadow apply to all of it.
+    const QRectF area = rect.adjusted(-layerMargin, -layerMargin, layerMargin, layerMargin);
+    QImage layer = PetDrawing::canvas(area.size(), deviceScale(painter));
+    if (layer.isNull())
+        return;
+    const double scale = layer.devicePixelRatio();
+    {
+        QPainter l(&layer);
+        begin(l, area);
+        if (sprite.isCutout) {
+            l.drawImage(rect, sprite.image);
+            l.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            shade(l, rect, gloom);
+        } else {
+            QPainterPath frame;
+            frame.addRoundedRect(rect, photoCorner, photoCorner);
+            l.fillPath(frame.translated(0, shadowDrop), withAlpha(Qt::black, 0.3));
+            l.save();
+            l.setClipPath(frame);
+            l.drawImage(rect, sprite.image);
+            shade(l, rect, gloom);
+            l.restore();
+            l.strokePath(frame, QPen(withAlpha(Qt::white, 0.85), 3));
+        }
+    }
+    if (sprite.isCutout)
+        layer = ImageFilters::withShadow(layer, withAlpha(Qt::black, bodyShadowAlpha), shadowRadius * scale,
+                                         QPointF(0, shadowDrop * scale));
+    if (gloom > 0) {
+        ImageFilters::saturate(layer, 1 - 0.85 * gloom);
+        ImageFilters::brighten(layer, -0.06 * gloom);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, layer);
+    painter.restore();
+}
+
+QSizeF handSize(const HandLook& look, QSizeF pet)
+{
+    const double w = pet.width(), h = pet.height();
+    const auto fitted = [&](const QImage& picture) {
+        const double a = picture.width() / std::max(1.0, static_cast<double>(picture.height()));
+        const double hh = std::min(w / std::max(a, 0.01), 0.8 * h);
+        return QSizeF(a * hh, hh);
+    };
+    switch (look.kind) {
+    case HandLook::Kind::image:
+        return fitted(look.image);
+    case HandLook::Kind::painted:
+        return look.frames.empty() ? QSizeF(0, 0) : fitted(look.frames.front());
+    case HandLook::Kind::emoji:
+        break;
+    }
+    const double s = 0.75 * std::min(1.2 * w, h);
+    return {s, s};
+}
+
+void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
+          const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Pictures& pictures)
+{
+    const Layout at = layout(state.sprite.image, size, petHeight);
+    const double w = at.size.width(), h = at.size.height();
+    const PetPose pose = PetAnimator::pose(state.activity, time, state.activitySince, state.gloom, state.still);
+    const bool resting = state.activity == Mood::Activity::awake || state.activity == Mood::Activity::sleepy;
+    const double rainTime = state.still && resting ? 0 : time;
+
+    // Pictures only smoothed: antialiasing would send every transformed picture through the
+    // slow path rasteriser, ten times the cost of a smoothed one.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(pose.opacity);
+    painter.translate(at.feet.x(), at.feet.y() - pose.lift);
+    painter.rotate(pose.rotation);
+    painter.scale(pose.scaleX, pose.scaleY);
+    const QRectF rect(-w / 2, -h, w, h);
+    if (body && body->source.cacheKey() == state.sprite.image.cacheKey()
+        && body->size.width() == w && body->size.height() == h)
+        painter.drawImage(rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image);
+    else
+        drawBody(painter, state.sprite, rect, state.gloom);
+    gloomLines(painter, rect, state.gloom, rainTime);
+    painter.restore();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (state.hand)
+        if (const std::optional<HandPose> p = PetAnimator::hand(state.activity, time, state.activitySince))
+            drawHand(painter, state, *state.hand, *p, pose, at, pictures);
+    drawFloaters(painter, time, state, floaters, at, pictures);
+    drawBursts(painter, time, bursts, at, pictures);
+    painter.restore();
+}
+
+}   // namespace PetDrawing

@@ -1,0 +1,94 @@
+#include "App/Drawing/PetView.h"
+
+#include "App/Pet/PetModel.h"
+#include "Kit/Clock.h"
+#include "Kit/Preferences.h"
+#include "Platform/Defaults/Defaults.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
+    : QWidget(parent), m_services(services), m_petHeight(petHeight), m_use(use), m_timeline(new QTimer(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+
+    PetModel& model = m_services.model;
+    connect(m_timeline, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Each change of what the body looks like re-evaluates the pre-rendered body; every change repaints.
+    for (auto signal : {&PetModel::spriteChanged, &PetModel::happinessChanged})
+        connect(&model, signal, this, &PetView::evaluate);
+    for (auto signal : {&PetModel::handChanged, &PetModel::activityChanged})
+        connect(&model, signal, this, qOverload<>(&QWidget::update));
+    for (auto signal : {&PetModel::drawRateChanged, &PetModel::petShownChanged})
+        connect(&model, signal, this, &PetView::retime);
+    connect(&m_services.defaults, &Platform::Defaults::changed, this, qOverload<>(&QWidget::update));
+    evaluate();
+    retime();
+}
+
+bool PetView::isAnimating() const
+{
+    return m_timeline->isActive();
+}
+
+int PetView::frameInterval() const
+{
+    return m_timeline->interval();
+}
+
+void PetView::evaluate()
+{
+    const PetModel& model = m_services.model;
+    m_body = m_services.bodies.image(model.sprite(), m_petHeight, model.gloom());
+    update();
+}
+
+void PetView::retime()
+{
+    const PetModel& model = m_services.model;
+    const DrawRate rate = model.drawRate();
+    const bool paused = rate == DrawRate::stopped || (m_use == Use::panel && !model.petShown());
+    if (paused) {
+        m_timeline->stop();
+    } else {
+        m_timeline->setInterval(static_cast<int>(std::lround(rate.interval() * 1000)));
+        if (!m_timeline->isActive())
+            m_timeline->start();
+    }
+    update();
+}
+
+void PetView::drawFrame(QPainter& painter)
+{
+    PetModel& model = m_services.model;
+    const State state{model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
+                      Preferences::still(m_services.defaults)};
+    Floaters floaters = model.floaters();
+    const XPBursts none;
+    PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
+    PetDrawing::draw(painter, size(), m_services.clock.now().seconds, state, floaters,
+                     m_use == Use::preview ? none : model.xpBursts(), m_petHeight, m_body, pictures);
+    model.setFloaters(std::move(floaters));
+}
+
+void PetView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(painter);
+}
+
+QImage PetView::render(double scale)
+{
+    QImage image = PetDrawing::canvas(size(), scale);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    drawFrame(painter);
+    return image;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The pet as a widget: one PetDrawing frame of the model's state per redraw, on a timeline whose
+// interval follows the model's draw rate. The timeline stops while the rate says stopped, and for
+// the panel while the pet is not shown; a change of the model still repaints. The widget takes
+// no mouse input, so clicks reach whatever hosts it.
+
+#include "App/Drawing/PetDrawing.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class Clock;
+class PetModel;
+class QTimer;
+namespace Platform {
+class Defaults;
+}
+
+class PetView : public QWidget {
+    Q_OBJECT
+public:
+    using State = PetDrawing::State;
+    using HandLook = ::HandLook;
+    using Layout = PetDrawing::Layout;
+
+    // The panel is the one use that pauses with the pet hidden and shows XP bursts.
+    enum class Use { panel, preview };
+
+    // What the view draws from and with; every one outlives the view. The bitmaps' caches are
+    // shared by every view of the process.
+    struct Services {
+        PetModel& model;
+        Platform::Defaults& defaults;   // the "still" preference
+        const Clock& clock;
+        Sprites& sprites;
+        HandFrames& hands;
+        PetBody& bodies;
+    };
+
+    PetView(Services services, double petHeight, Use use, QWidget* parent = nullptr);
+
+    [[nodiscard]] static Layout layout(const QImage& picture, QSizeF canvas, double petHeight)
+    {
+        return PetDrawing::layout(picture, canvas, petHeight);
+    }
+
+    // One frame drawn offscreen, as the demo frames draw it; see PetDrawing::draw.
+    static void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
+                     const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body,
+                     PetDrawing::Pictures& pictures)
+    {
+        PetDrawing::draw(painter, size, time, state, floaters, bursts, petHeight, body, pictures);
+    }
+
+    [[nodiscard]] double petHeight() const { return m_petHeight; }
+    [[nodiscard]] bool isPreview() const { return m_use == Use::preview; }
+    // Whether the timeline runs, and its interval in milliseconds.
+    [[nodiscard]] bool isAnimating() const;
+    [[nodiscard]] int frameInterval() const;
+
+    // The frame at the clock's time into a picture of the view's size at scale pixels per point,
+    // as a paint would draw it (advancing the model's floaters).
+    [[nodiscard]] QImage render(double scale);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void evaluate();
+    void retime();
+    void drawFrame(QPainter& painter);
+
+    Services m_services;
+    double m_petHeight;
+    Use m_use;
+    std::optional<PetBody::Rendered> m_body;
+    QTimer* m_timeline;
+};

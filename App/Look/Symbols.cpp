@@ -1,0 +1,295 @@
+#include "App/Look/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// Each drawing is made in a unit square and stretched to its box.
+Symbol stretched(QPainterPath unit, QSizeF size)
+{
+    return {QTransform::fromScale(size.width(), size.height()).map(unit), size};
+}
+
+// A line drawing as a filled outline, width in units of the unit square. The outline keeps its
+// curves; boolean operations on paths would flatten them into polygons.
+QPainterPath outlined(const QPainterPath& line, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath outline = stroker.createStroke(line);
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+// Pieces filled under the non-zero rule; a hole is a piece drawn the other way round.
+QPainterPath joined(std::initializer_list<QPainterPath> pieces)
+{
+    QPainterPath p;
+    p.setFillRule(Qt::WindingFill);
+    for (const QPainterPath& piece : pieces)
+        p.addPath(piece);
+    return p;
+}
+
+QPainterPath ellipse(QPointF centre, double rx, double ry)
+{
+    QPainterPath p;
+    p.addEllipse(centre, rx, ry);
+    return p;
+}
+
+QPainterPath heartShape()
+{
+    QPainterPath p;
+    p.moveTo(0.5, 0.96);
+    p.cubicTo(0.17, 0.72, 0.0, 0.52, 0.0, 0.3);
+    p.cubicTo(0.0, 0.12, 0.14, 0.0, 0.29, 0.0);
+    p.cubicTo(0.4, 0.0, 0.47, 0.06, 0.5, 0.15);
+    p.cubicTo(0.53, 0.06, 0.6, 0.0, 0.71, 0.0);
+    p.cubicTo(0.86, 0.0, 1.0, 0.12, 1.0, 0.3);
+    p.cubicTo(1.0, 0.52, 0.83, 0.72, 0.5, 0.96);
+    p.closeSubpath();
+    return p;
+}
+
+Symbol heart()
+{
+    return stretched(heartShape(), {1.18, 1.02});
+}
+
+Symbol heartOutline()
+{
+    // The same heart with its inside taken out, leaving a rim as thick as a bold stroke.
+    const QPainterPath outer = heartShape();
+    const QPainterPath inner = QTransform().translate(0.5, 0.47).scale(0.72, 0.68).translate(-0.5, -0.47).map(outer);
+    return stretched(joined({outer, inner.toReversed()}), {1.18, 1.02});
+}
+
+Symbol plus()
+{
+    QPainterPath line;
+    line.moveTo(0.5, 0.08);
+    line.lineTo(0.5, 0.92);
+    line.moveTo(0.08, 0.5);
+    line.lineTo(0.92, 0.5);
+    return stretched(outlined(line, 0.16), {1.0, 1.0});
+}
+
+Symbol eye()
+{
+    // An almond with a ring cut round the pupil.
+    QPainterPath almond;
+    almond.moveTo(0.0, 0.5);
+    almond.cubicTo(0.22, 0.08, 0.78, 0.08, 1.0, 0.5);
+    almond.cubicTo(0.78, 0.92, 0.22, 0.92, 0.0, 0.5);
+    almond.closeSubpath();
+    const QPainterPath ring = ellipse({0.5, 0.5}, 0.2, 0.28);
+    const QPainterPath pupil = ellipse({0.5, 0.5}, 0.12, 0.17);
+    return stretched(joined({almond, ring.toReversed(), pupil}), {1.3, 0.86});
+}
+
+Symbol waveform()
+{
+    // Upright bars of a sound's loudness, tallest in the middle.
+    static constexpr double heights[] = {0.3, 0.62, 1.0, 0.74, 0.46, 0.82, 0.36};
+    QPainterPath line;
+    const int count = static_cast<int>(std::size(heights));
+    for (int i = 0; i < count; ++i) {
+        const double x = 0.06 + i * 0.88 / (count - 1);
+        const double half = heights[i] * 0.44;
+        line.moveTo(x, 0.5 - half);
+        line.lineTo(x, 0.5 + half);
+    }
+    return stretched(outlined(line, 0.085), {1.1, 1.0});
+}
+
+Symbol handDraw()
+{
+    // A raised open hand over a wavy line, the stroke it draws.
+    QPainterPath palm;
+    palm.addRoundedRect(QRectF(0.3, 0.3, 0.42, 0.4), 0.14, 0.14);
+    QPainterPath fingers;
+    for (const double x : {0.3, 0.42, 0.54, 0.66})
+        fingers.addRoundedRect(QRectF(x + 0.005, 0.04 + std::abs(x - 0.48) * 0.35, 0.1, 0.4), 0.05, 0.05);
+    QPainterPath thumb;
+    thumb.moveTo(0.34, 0.62);
+    thumb.lineTo(0.16, 0.44);
+    QPainterPath wave;
+    wave.moveTo(0.04, 0.9);
+    wave.cubicTo(0.2, 0.74, 0.3, 1.04, 0.48, 0.88);
+    wave.cubicTo(0.64, 0.74, 0.76, 1.0, 0.96, 0.86);
+    return stretched(joined({palm, fingers, outlined(thumb, 0.11), outlined(wave, 0.08)}), {1.0, 1.0});
+}
+
+Symbol exclamationCircle()
+{
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    p.addEllipse(QRectF(0.0, 0.0, 1.0, 1.0));
+    p.addRoundedRect(QRectF(0.44, 0.2, 0.12, 0.4), 0.06, 0.06);
+    p.addEllipse(QPointF(0.5, 0.74), 0.075, 0.075);
+    return stretched(p, {1.0, 1.0});
+}
+
+Symbol arrowDownCircle()
+{
+    QPainterPath arrow;
+    arrow.moveTo(0.5, 0.26);
+    arrow.lineTo(0.5, 0.72);
+    arrow.moveTo(0.31, 0.54);
+    arrow.lineTo(0.5, 0.72);
+    arrow.lineTo(0.69, 0.54);
+    return stretched(joined({ellipse({0.5, 0.5}, 0.5, 0.5), ellipse({0.5, 0.5}, 0.42, 0.42).toReversed(), outlined(arrow, 0.09)}),
+                     {1.0, 1.0});
+}
+
+// The angle in degrees, as QPainterPath::arcTo counts it, of a point seen from a centre.
+double angleOf(QPointF centre, QPointF point)
+{
+    return std::atan2(centre.y() - point.y(), point.x() - centre.x()) * 180 / M_PI;
+}
+
+// Continues the path along a circle from one angle to another, the way round that passes
+// `through` or, when `avoid` is set, the other way.
+void arc(QPainterPath& p, QPointF centre, double radius, double from, double to, double through, bool avoid)
+{
+    double sweep = std::fmod(to - from + 720, 360);
+    const bool passes = std::fmod(through - from + 720, 360) < sweep;
+    if (passes == avoid)
+        sweep -= 360;
+    p.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), from, sweep);
+}
+
+Symbol moonZzz()
+{
+    // A crescent (a disc with a bite out of it, traced along both circles so it stays round) with
+    // two small z's rising from its open side.
+    const QPointF disc(0.4, 0.6), bite(0.68, 0.4);
+    const double r1 = 0.38, r2 = 0.3;
+    const QPointF towards = bite - disc;
+    const double d = std::hypot(towards.x(), towards.y());
+    const double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
+    const double h = std::sqrt(r1 * r1 - a * a);
+    const QPointF unit = towards / d, across(-unit.y(), unit.x());
+    const QPointF first = disc + unit * a + across * h, second = disc + unit * a - across * h;
+    QPainterPath crescent;
+    crescent.moveTo(first);
+    arc(crescent, disc, r1, angleOf(disc, first), angleOf(disc, second), angleOf(disc, bite), true);
+    arc(crescent, bite, r2, angleOf(bite, second), angleOf(bite, first), angleOf(bite, disc), false);
+    crescent.closeSubpath();
+    QPainterPath zs;
+    const auto z = [&zs](double x, double y, double side) {
+        zs.moveTo(x, y);
+        zs.lineTo(x + side, y);
+        zs.lineTo(x, y + side);
+        zs.lineTo(x + side, y + side);
+    };
+    z(0.66, 0.3, 0.16);
+    z(0.84, 0.04, 0.14);
+    return stretched(joined({crescent, outlined(zs, 0.06)}), {1.08, 1.0});
+}
+
+Symbol sparkle()
+{
+    // Four points with concave sides, taller than wide like a glint.
+    QPainterPath p;
+    p.moveTo(0.5, 0.0);
+    p.cubicTo(0.56, 0.36, 0.64, 0.44, 1.0, 0.5);
+    p.cubicTo(0.64, 0.56, 0.56, 0.64, 0.5, 1.0);
+    p.cubicTo(0.44, 0.64, 0.36, 0.56, 0.0, 0.5);
+    p.cubicTo(0.36, 0.44, 0.44, 0.36, 0.5, 0.0);
+    p.closeSubpath();
+    return stretched(p, {0.96, 1.12});
+}
+
+Symbol pawprint()
+{
+    QPainterPath p;
+    p.setFillRule(Qt::WindingFill);
+    p.addEllipse(QPointF(0.11, 0.44), 0.1, 0.13);   // outer toes
+    p.addEllipse(QPointF(0.89, 0.44), 0.1, 0.13);
+    p.addEllipse(QPointF(0.32, 0.17), 0.11, 0.15);   // inner toes
+    p.addEllipse(QPointF(0.68, 0.17), 0.11, 0.15);
+    // The pad: a rounded triangle, broad at the bottom.
+    p.moveTo(0.5, 0.5);
+    p.cubicTo(0.64, 0.5, 0.8, 0.7, 0.8, 0.84);
+    p.cubicTo(0.8, 0.95, 0.72, 1.0, 0.62, 1.0);
+    p.cubicTo(0.56, 1.0, 0.54, 0.97, 0.5, 0.97);
+    p.cubicTo(0.46, 0.97, 0.44, 1.0, 0.38, 1.0);
+    p.cubicTo(0.28, 1.0, 0.2, 0.95, 0.2, 0.84);
+    p.cubicTo(0.2, 0.7, 0.36, 0.5, 0.5, 0.5);
+    p.closeSubpath();
+    return stretched(p, {1.1, 1.04});
+}
+
+Symbol exclamationBubble()
+{
+    // A round speech bubble with its tail at the lower left; the mark is cut out of it.
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    QPainterPath bubble;
+    bubble.addEllipse(QRectF(0.0, 0.0, 1.0, 0.86));
+    QPainterPath tail;
+    tail.moveTo(0.16, 0.62);
+    tail.lineTo(0.06, 1.0);
+    tail.lineTo(0.42, 0.8);
+    tail.closeSubpath();
+    p.addPath(bubble.united(tail));
+    p.addRoundedRect(QRectF(0.44, 0.14, 0.12, 0.38), 0.06, 0.06);
+    p.addEllipse(QPointF(0.5, 0.66), 0.07, 0.07);
+    return stretched(p, {1.0, 1.0});
+}
+
+}   // namespace
+
+std::optional<Symbol> Symbols::named(const QString& name)
+{
+    static constexpr std::pair<const char*, Symbol (*)()> table[] = {
+        {"heart.fill", heart},
+        {"heart", heartOutline},
+        {"plus", plus},
+        {"eye.fill", eye},
+        {"waveform", waveform},
+        {"hand.draw", handDraw},
+        {"exclamationmark.circle.fill", exclamationCircle},
+        {"arrow.down.circle", arrowDownCircle},
+        {"moon.zzz.fill", moonZzz},
+        {"sparkle", sparkle},
+        {"pawprint.fill", pawprint},
+        {"exclamationmark.bubble.fill", exclamationBubble},
+    };
+    for (const auto& [key, make] : table)
+        if (name == QLatin1String(key))
+            return make();
+    return std::nullopt;
+}
+
+void Symbols::paint(QPainter& painter, const Symbol& symbol, QPointF centre, double pointSize, QFont::Weight weight,
+                    const QColor& colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre - QPointF(symbol.size.width(), symbol.size.height()) * pointSize / 2);
+    painter.scale(pointSize, pointSize);
+    painter.setBrush(colour);
+    painter.setPen(weightPen(weight, colour));
+    painter.drawPath(symbol.path);
+    painter.restore();
+}
+
+QPen Symbols::weightPen(QFont::Weight weight, const QColor& colour)
+{
+    const double thicken = std::max(0, static_cast<int>(weight) - QFont::Normal) / 6000.0;
+    return thicken > 0 ? QPen(colour, thicken, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen);
+}

@@ -1,0 +1,108 @@
+#include "App/Windows/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+// "Images (*.png *.jpg ...)" from every format this Qt can decode.
+QString imageFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+}   // namespace
+
+std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title)
+{
+    // Only file: URLs are offered, so a remote place of the dialog's sidebar cannot be picked.
+    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl(), imageFilter(), nullptr, {},
+                                                 QStringList{QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(url.toLocalFile().toStdU16String());
+}
+
+int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
+{
+    return run(message, informativeText, buttons, QString()).button;
+}
+
+Dialogs::Answer QtDialogs::ask(const QString& message, const QString& informativeText, const QStringList& buttons,
+                               const QString& suppression)
+{
+    return run(message, informativeText, buttons, suppression);
+}
+
+Dialogs::Answer QtDialogs::run(const QString& message, const QString& informativeText, const QStringList& buttons,
+                               const QString& suppression)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    std::vector<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1 && i > 0;
+        QPushButton* button = box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        if (i == 0)
+            box.setDefaultButton(button);
+        if (last)
+            box.setEscapeButton(button);
+        made.push_back(button);
+    }
+    if (!suppression.isEmpty())
+        box.setCheckBox(new QCheckBox(suppression, &box));
+    box.exec();
+    const bool suppressed = box.checkBox() && box.checkBox()->isChecked();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i])
+            return {int(i), suppressed};
+    return {int(buttons.size()) - 1, suppressed};
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)
+{
+    const QUrl preset = QUrl::fromLocalFile(QDir::home().filePath(suggestedName));
+    const QUrl url = QFileDialog::getSaveFileUrl(nullptr, title, preset, QString(), nullptr, {},
+                                                 QStringList{QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(url.toLocalFile().toStdU16String());
+}
+
+void QtDialogs::reveal(const std::filesystem::path& file)
+{
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdU16String(file.u16string()));
+    const QUrl folder = url.adjusted(QUrl::RemoveFilename);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    // The file manager is often started by the bus on this very call, so only a failed call tells
+    // that there is none.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{url.toString()} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(folder);
+        watcher->deleteLater();
+    });
+}

@@ -1,0 +1,74 @@
+#include "App/Drawing/PetView.h"
+
+#include "tests/App/Panel/PetPanelFixture.h"
+#include "tests/Renders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PetViewTest : public testing::Test, protected PetPanelFixture {
+protected:
+    PetViewTest() { make(); }
+    // Pink pixels of hearts, and the saturated blue and violet of the burst tints.
+    static int count(const QImage& image, auto test)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += test(image.pixelColor(x, y));
+        return n;
+    }
+};
+
+TEST_F(PetViewTest, TimelineFollowsTheDrawRateAndPausesThePanelWhileThePetIsHidden)
+{
+    PetView panel(services(), 100, PetView::Use::panel);
+    PetView preview(services(), 84, PetView::Use::preview);
+    model->updateDrawing();
+    ASSERT_EQ(model->drawRate(), DrawRate::idle);
+    EXPECT_TRUE(panel.isAnimating());
+    EXPECT_EQ(panel.frameInterval(), 42);
+
+    model->setWindowVisible(false);
+    model->updateDrawing();
+    EXPECT_FALSE(panel.isAnimating());
+    EXPECT_TRUE(preview.isAnimating());
+
+    defaults.setBoolean(Preferences::stillKey, true);
+    model->updateDrawing();
+    ASSERT_EQ(model->drawRate(), DrawRate::stopped);
+    EXPECT_FALSE(preview.isAnimating());
+}
+
+TEST_F(PetViewTest, APreviewShowsAndAdvancesTheHeartsButNoBursts)
+{
+    const double now = clock.now().seconds;
+    Floaters floaters;
+    floaters.particles = {{Floaters::Kind::heart, now - 10, 0}, {Floaters::Kind::heart, now - 0.5, 0.5}};
+    model->setFloaters(floaters);
+    XPBursts bursts;
+    for (int i = 0; i < 6; ++i)
+        bursts.add(3, now - 0.5);
+    model->setXPBursts(bursts);
+
+    PetView preview(services(), 100, PetView::Use::preview);
+    PetView panel(services(), 100, PetView::Use::panel);
+    preview.resize(300, 220);
+    panel.resize(300, 220);
+    const QImage previewed = preview.render(2);
+    // The dead heart is gone: the preview ticked the model's floaters.
+    ASSERT_EQ(model->floaters().particles.size(), 1u);
+    const QImage paneled = panel.render(2);
+    keepRender(previewed, QStringLiteral("pet-view-preview"));
+    keepRender(paneled, QStringLiteral("pet-view-panel"));
+
+    const auto pink = [](const QColor& c) { return c.alpha() > 200 && c.red() > 230 && c.green() < 90 && c.blue() > 60; };
+    EXPECT_GT(count(previewed, pink), 20);
+    // Every burst tint: some saturated colour far from the cat's orange.
+    const auto tinted = [](const QColor& c) { return c.alpha() > 200 && c.saturation() > 90 && (c.hue() > 90 && c.hue() < 300); };
+    EXPECT_EQ(count(previewed, tinted), 0);
+    EXPECT_GT(count(paneled, tinted), 50);
+}
+
+}   // namespace

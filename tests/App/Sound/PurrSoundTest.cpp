@@ -1,0 +1,121 @@
+#include "App/Sound/Purr.h"
+
+#include "App/Sound/PurrLoop.h"
+#include "App/Sound/QtPurrEngines.h"
+#include "App/Sound/SoundFile.h"
+
+#include "tests/WaitUntil.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int rate = 44100;
+
+// The root mean square of the recording between two times, in seconds from its start.
+double rms(const std::vector<float>& recording, double from, double to)
+{
+    const auto a = static_cast<std::size_t>(std::max(0.0, from) * rate);
+    const auto b = std::min(recording.size(), static_cast<std::size_t>(to * rate));
+    if (b <= a)
+        return 0;
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i)
+        sum += recording[i] * recording[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+// Records the null sink's monitor as mono float samples.
+class Recorder {
+public:
+    explicit Recorder(const QString& sink)
+    {
+        m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                                                QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+                                                QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--latency-msec=10")});
+    }
+    ~Recorder()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished(2000);
+    }
+    bool started() { return m_parec.waitForStarted(2000); }
+    // Seconds recorded so far.
+    double seconds()
+    {
+        collect();
+        return static_cast<double>(m_samples.size()) / rate;
+    }
+    const std::vector<float>& samples()
+    {
+        collect();
+        return m_samples;
+    }
+
+private:
+    void collect()
+    {
+        m_bytes += m_parec.readAllStandardOutput();
+        const auto whole = m_bytes.size() / static_cast<qsizetype>(sizeof(float));
+        const auto* values = reinterpret_cast<const float*>(m_bytes.constData());
+        m_samples.insert(m_samples.end(), values, values + whole);
+        m_bytes.remove(0, whole * static_cast<qsizetype>(sizeof(float)));
+    }
+
+    QProcess m_parec;
+    QByteArray m_bytes;
+    std::vector<float> m_samples;
+};
+
+}   // namespace
+
+TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
+{
+    const char* sink = std::getenv("TESSIV_TEST_SINK");
+    if (!sink)
+        GTEST_SKIP() << "needs the PulseAudio null sink of scripts/test-services (run the tests through scripts/test)";
+    Recorder recorder{QString::fromLatin1(sink)};
+    ASSERT_TRUE(recorder.started()) << "parec (pulseaudio-utils) did not start";
+    ASSERT_TRUE(waitUntil([&] { return recorder.seconds() > 0.1; }, 3000));
+
+    QtPurrEngines engines;
+    Purr purr(engines, {QStringLiteral(TESSIV_SOURCE_ROOT "/Resources/Sounds")});
+    QElapsedTimer clock;
+    clock.start();
+    purr.start(1, QStringLiteral("purr-velour"));
+    ASSERT_TRUE(purr.hasEngine());
+    QTest::qWait(1200);   // the fade-in is long done after a second
+    const double played = clock.nsecsElapsed() / 1e9;
+    purr.stop();
+    ASSERT_TRUE(waitUntil([&] { return !purr.hasEngine(); }, 2000));
+
+    // The recording lags the playing by the server's latency, so times are taken from where the
+    // sound begins in it, and it goes on until the fade has come through.
+    const auto onset = [&recorder]() -> std::optional<double> {
+        const std::vector<float>& r = recorder.samples();
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (std::abs(r[i]) > 0.01f)
+                return static_cast<double>(i) / rate;
+        return std::nullopt;
+    };
+    const double fade = Purr::fadeOut.count() / 1000.0;
+    ASSERT_TRUE(waitUntil([&] { return onset() && recorder.seconds() > *onset() + played + fade + 0.4; }, 4000));
+    const double stopped = *onset() + played;
+    const std::vector<float>& recording = recorder.samples();
+
+    const auto sound = SoundFile::decode(QStringLiteral(TESSIV_SOURCE_ROOT "/Resources/Sounds/purr-velour.m4a"));
+    ASSERT_TRUE(sound);
+    const double expected = rms(sound->samples, 0, 4) * Purr::headroom;
+    const double playing = rms(recording, stopped - 0.6, stopped - 0.1);
+    EXPECT_NEAR(playing, expected, expected * 0.3) << "the recording does not hold the purr";
+    // The gain eases down within the 0.6 seconds before the engine stops, and silence follows.
+    EXPECT_LT(rms(recording, stopped + 0.3, stopped + 0.4), playing / 4);
+    EXPECT_LT(rms(recording, stopped + fade + 0.05, recording.size() / static_cast<double>(rate)), 0.001);
+}
