@@ -5,8 +5,8 @@
 // previews, the demo frames and the benchmark all draw through it. Canvas coordinates are points,
 // origin top left, y downwards.
 
-#include "App/Pet/HandLook.h"
 #include "App/Drawing/PetBody.h"
+#include "App/Pet/HandLook.h"
 #include "App/Pet/PetSprite.h"
 #include "Kit/Pet/Floaters.h"
 #include "Kit/Pet/Mood.h"

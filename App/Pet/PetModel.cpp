@@ -1,12 +1,12 @@
 #include "App/Pet/PetModel.h"
 
-#include "App/Windows/Dialogs.h"
 #include "App/Capture/HandCaptureWindow.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
-#include "App/Sound/Purr.h"
 #include "App/Services/SensorTestRun.h"
 #include "App/Services/SystemValues.h"
+#include "App/Sound/Purr.h"
+#include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
 #include "Kit/Cloud/PetSync.h"
 #include "Kit/Cloud/XPReporter.h"
@@ -20,6 +20,7 @@
 #include "Kit/Preferences.h"
 #include "Kit/Sensor/LightSensor.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/Failures/Failures.h"
 #include "Platform/LoginItem/LoginItem.h"
 
 #include <QDir>
@@ -196,6 +197,7 @@ void PetModel::start()
             try {
                 applyPreferences();
             } catch (...) {
+                Platform::Failures::noteHandled("applying the preferences");
             }
         },
         Qt::QueuedConnection);
@@ -204,6 +206,7 @@ void PetModel::start()
         try {
             tick();
         } catch (...) {
+            Platform::Failures::noteHandled("the pet's tick");
         }
     });
     m_timer->start();
@@ -345,6 +348,7 @@ void PetModel::inBackground(Work work, Done done)
         try {
             done(watcher->result());
         } catch (...) {
+            Platform::Failures::noteHandled("finishing picture work");
         }
     });
     watcher->setFuture(QtConcurrent::run(std::move(work)));
@@ -542,6 +546,7 @@ void PetModel::deleteHand(const Uuid& id)
     try {
         m_hands->remove(id);
     } catch (...) {
+        Platform::Failures::noteHandled("deleting a hand");
     }
     if (Preferences::hand(m_services.defaults) == HandChoice::captured(id))
         Preferences::setHand(m_services.defaults, HandChoice::none());
