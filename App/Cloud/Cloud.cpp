@@ -89,6 +89,15 @@ void Cloud::start()
     if (m_started)
         return;
     m_started = true;
+    // Nothing is shown before the kept session has been read: a restored session opens no sign-in window.
+    m_backend->whenSessionLoaded([self = QPointer(this)] {
+        if (self)
+            self->resume();
+    });
+}
+
+void Cloud::resume()
+{
     m_account->restore();
     connect(m_account.get(), &Account::stateChanged, this, [this] { watch(m_account->state()); });
     watch(m_account->state());

@@ -69,6 +69,8 @@ public:
     [[nodiscard]] const QTimer* heartbeat() const { return m_heartbeat; }
 
 private:
+    // The rest of start(), once the backend has read the kept session.
+    void resume();
     void watch(const Account::State& state);
     void follow(const Account::State& state);
     QCoro::Task<> retrying();

@@ -32,6 +32,9 @@ public:
 
     // The session held right now, read without asking the service; absent when nobody is signed in.
     [[nodiscard]] virtual std::optional<CloudSession> savedSession() const = 0;
+    // Calls ready on the main thread once savedSession() holds what the last run kept: at once,
+    // unless the backend is still reading it from where it keeps it (within that read's timeout).
+    virtual void whenSessionLoaded(std::function<void()> ready) { ready(); }
     // Called on the main thread when the service ends the session on its own.
     [[nodiscard]] virtual std::function<void()> onSessionEnded() const = 0;
     virtual void setOnSessionEnded(std::function<void()> callback) = 0;

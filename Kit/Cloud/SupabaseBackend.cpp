@@ -137,6 +137,16 @@ std::optional<CloudSession> SupabaseBackend::savedSession() const
     return CloudSession{*id, email};
 }
 
+void SupabaseBackend::whenSessionLoaded(std::function<void()> ready)
+{
+    if (m_client->isSessionLoaded()) {
+        ready();
+        return;
+    }
+    QObject::connect(m_client.get(), &Platform::HostedClient::sessionLoaded, m_client.get(), std::move(ready),
+                     Qt::SingleShotConnection);
+}
+
 Uuid SupabaseBackend::userID() const
 {
     const std::optional<CloudSession> session = savedSession();

@@ -18,11 +18,12 @@ public:
     // The keychain item's service name under which the session is kept.
     static constexpr const char* keychainService = "com.halvane.tessiv";
 
-    // The session is read from the store now and kept there from then on.
+    // The session is read from the store from now on and kept there from then on.
     SupabaseBackend(const CloudConfig& config, Platform::SessionStore& store,
                     Platform::HostedClient::Options options = {});
 
     [[nodiscard]] std::optional<CloudSession> savedSession() const override;
+    void whenSessionLoaded(std::function<void()> ready) override;
     [[nodiscard]] std::function<void()> onSessionEnded() const override { return m_onSessionEnded; }
     void setOnSessionEnded(std::function<void()> callback) override { m_onSessionEnded = std::move(callback); }
 

@@ -3,6 +3,7 @@
 #include "Platform/Failures/Failures.h"
 #include "Platform/HostedClient/ClientFailure.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -154,17 +155,23 @@ HostedClient::HostedClient(QUrl url, QString key, SessionStore& store, QString s
             }
         }(this);
     });
-    if (const std::optional<std::string> stored = m_store.read(m_storageKey))
-        m_session = HostedSession::fromJson(*stored);
-    scheduleRefresh();
-    QTimer::singleShot(0, this, [this] { Q_EMIT authEvent(AuthEvent::initialSession); });
+    m_store.read(m_storageKey, [self = QPointer(this)](const std::optional<std::string>& stored) {
+        if (self)
+            self->loaded(stored);
+    });
 }
 
 HostedClient::~HostedClient()
 {
-    // Calls still waiting end now, as transport failures, while this object is whole.
-    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+    // Calls still waiting end now, as transport failures, while this object is whole. The awaiter
+    // of a reply's finished signal is called by a queued call on the reply, which would never
+    // come once the replies are gone: it is delivered here, and the calls do not stay suspended.
+    const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies)
         reply->abort();
+    for (const QPointer<QNetworkReply>& reply : QList<QPointer<QNetworkReply>>(replies.begin(), replies.end()))
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
 }
 
 std::int64_t HostedClient::now() const
@@ -180,8 +187,25 @@ QUrl HostedClient::endpoint(const QString& path) const
     return QUrl::fromEncoded(base + '/' + path.toUtf8(), QUrl::StrictMode);
 }
 
+void HostedClient::loaded(const std::optional<std::string>& stored)
+{
+    // A session made while the store was still reading is newer than the one it kept.
+    if (m_sessionLoaded)
+        return;
+    m_sessionLoaded = true;
+    if (stored)
+        m_session = HostedSession::fromJson(*stored);
+    scheduleRefresh();
+    Q_EMIT sessionLoaded();
+    QTimer::singleShot(0, this, [this] { Q_EMIT authEvent(AuthEvent::initialSession); });
+}
+
 void HostedClient::keep(std::optional<HostedSession> session)
 {
+    if (!m_sessionLoaded) {
+        m_sessionLoaded = true;
+        Q_EMIT sessionLoaded();
+    }
     m_session = std::move(session);
     if (m_session)
         m_store.write(m_storageKey, m_session->toJson());
@@ -237,6 +261,8 @@ QCoro::Task<QByteArray> HostedClient::call(Service service, QByteArray method, Q
 
 QCoro::Task<HeaderList> HostedClient::authorized(HeaderList headers)
 {
+    if (!m_sessionLoaded)
+        co_await qCoro(this, &HostedClient::sessionLoaded);
     QByteArray token = m_key.toUtf8();
     if (m_session) {
         const HostedSession session = co_await validSession();
@@ -248,6 +274,8 @@ QCoro::Task<HeaderList> HostedClient::authorized(HeaderList headers)
 
 QCoro::Task<HostedSession> HostedClient::validSession()
 {
+    if (!m_sessionLoaded)
+        co_await qCoro(this, &HostedClient::sessionLoaded);
     if (!m_session)
         throw ClientError::Auth::noSession();
     if (m_session->expiresAt - m_options.refreshMargin <= now())

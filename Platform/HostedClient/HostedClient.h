@@ -6,8 +6,10 @@
 // Promise: every request carries the publishable key and, once signed in, the session's access
 // token; nothing is cached, only same-origin redirects are followed, a transfer that stalls for
 // transferTimeout fails, and nothing is retried. Failures are thrown as the ClientFailure kinds
-// (transport failures as Transport). The session is read from the store once, at construction,
-// and written to it on every change; a store that cannot keep it leaves it in memory for the run.
+// (transport failures as Transport). The session is read from the store once, starting at
+// construction; requests made before the read has answered wait for it. Every change of the
+// session is handed to the store, which keeps it in the background: signing in never waits for
+// the store, and a store that cannot keep it leaves it in memory for the run.
 // An access token that expires within refreshMargin is refreshed before use, and also ahead of
 // time by a timer; only one refresh runs at a time, and every caller that needs one awaits it.
 // A refresh that the service refuses ends the session (signedOut). Used on one thread only.
@@ -78,8 +80,10 @@ public:
                  QObject* parent = nullptr);
     ~HostedClient() override;
 
-    // The session held now; no request, no refresh.
+    // The session held now; no request, no refresh. None until the store's read has answered.
     [[nodiscard]] const std::optional<HostedSession>& session() const { return m_session; }
+    // Whether the store's read has answered (or a session was made since).
+    [[nodiscard]] bool isSessionLoaded() const { return m_sessionLoaded; }
 
     QCoro::Task<> signInWithOtp(QString email);
     // The session the service gave, also kept from now on; none when the reply held only a user.
@@ -98,7 +102,9 @@ public:
     QCoro::Task<QByteArray> invoke(QString function, QByteArray method, HeaderList headers);
 
 Q_SIGNALS:
-    // The first, initialSession, comes one event-loop turn after construction.
+    // Once, when isSessionLoaded() becomes true.
+    void sessionLoaded();
+    // The first, initialSession, comes one event-loop turn after the session has loaded.
     void authEvent(Platform::AuthEvent event);
     void refreshEnded();
 
@@ -117,6 +123,7 @@ private:
     QCoro::Task<HeaderList> authorized(HeaderList headers);
     QCoro::Task<> refresh();
     QCoro::Task<> runRefresh();
+    void loaded(const std::optional<std::string>& stored);
     void keep(std::optional<HostedSession> session);
     void scheduleRefresh();
     [[nodiscard]] QUrl endpoint(const QString& path) const;
@@ -130,6 +137,7 @@ private:
     QNetworkAccessManager* m_network;
     QTimer* m_refreshTimer;
     std::optional<HostedSession> m_session;
+    bool m_sessionLoaded = false;
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
 };

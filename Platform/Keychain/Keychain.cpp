@@ -1,7 +1,11 @@
 #include "Platform/Keychain/Keychain.h"
 
+#include <QByteArray>
+#include <QTimer>
+
 #include <libsecret/secret.h>
 
+#include <thread>
 #include <utility>
 
 namespace Platform {
@@ -18,65 +22,230 @@ const SecretSchema* schema()
     return &itemSchema;
 }
 
-// Whether a call left no error; clears it.
-bool succeeded(GError* error)
-{
-    if (!error)
-        return true;
-    g_error_free(error);
-    return false;
-}
+// How long ending the keychain lets the service take the cancellations of calls still waiting.
+constexpr guint drainMilliseconds = 250;
 
 }   // namespace
 
-Keychain::Keychain(QString service)
-    : m_service(std::move(service))
+// A thread with a GLib main context of its own, which every libsecret call, its callback and
+// its cancellation run on: libsecret answers on the context its call was made on.
+class Keychain::Worker {
+public:
+    struct Request {
+        Worker* worker;
+        Keychain* owner;
+        Call call;
+        Kind kind;
+        QByteArray service, account, secret, label;
+        std::shared_ptr<void> cancellable;
+    };
+
+    Worker() : m_context(g_main_context_new()), m_loop(g_main_loop_new(m_context, FALSE)), m_thread([this] { loop(); }) {}
+
+    ~Worker()
+    {
+        run([this] {
+            m_stopping = true;
+            if (m_pending == 0)
+                g_main_loop_quit(m_loop);
+            else
+                attach(g_timeout_source_new(drainMilliseconds), [this] { g_main_loop_quit(m_loop); });
+        });
+        m_thread.join();
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Runs work on the worker thread, soon.
+    void run(std::function<void()> work) { attach(g_idle_source_new(), std::move(work)); }
+
+    void start(std::unique_ptr<Request> request)
+    {
+        run([this, request = request.release()] {
+            ++m_pending;
+            auto* cancellable = static_cast<GCancellable*>(request->cancellable.get());
+            const char* service = request->service.constData();
+            const char* account = request->account.constData();
+            switch (request->kind) {
+            case Kind::read:
+                secret_password_lookup(schema(), cancellable, finished, request, "service", service, "account", account,
+                                       nullptr);
+                break;
+            case Kind::write:
+                secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, request->label.constData(),
+                                      request->secret.constData(), cancellable, finished, request, "service", service,
+                                      "account", account, nullptr);
+                break;
+            case Kind::remove:
+                secret_password_clear(schema(), cancellable, finished, request, "service", service, "account", account,
+                                      nullptr);
+                break;
+            }
+        });
+    }
+
+    // On the worker thread: libsecret's cancellation handlers run on the thread that cancels.
+    void cancel(std::shared_ptr<void> cancellable)
+    {
+        run([cancellable = std::move(cancellable)] { g_cancellable_cancel(static_cast<GCancellable*>(cancellable.get())); });
+    }
+
+private:
+    void loop()
+    {
+        g_main_context_push_thread_default(m_context);
+        g_main_loop_run(m_loop);
+        g_main_context_pop_thread_default(m_context);
+    }
+
+    void attach(GSource* source, std::function<void()> work)
+    {
+        g_source_set_callback(
+            source,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        g_source_attach(source, m_context);
+        g_source_unref(source);
+    }
+
+    static void finished(GObject*, GAsyncResult* result, gpointer data)
+    {
+        const std::unique_ptr<Request> request(static_cast<Request*>(data));
+        GError* error = nullptr;
+        bool succeeded = false;
+        std::optional<std::string> secret;
+        switch (request->kind) {
+        case Kind::read:
+            if (gchar* found = secret_password_lookup_finish(result, &error)) {
+                secret = std::string(found);
+                secret_password_free(found);
+            }
+            break;
+        case Kind::write:
+            succeeded = secret_password_store_finish(result, &error);
+            break;
+        case Kind::remove:
+            secret_password_clear_finish(result, &error);
+            break;
+        }
+        if (error) {
+            g_error_free(error);
+            succeeded = false;
+            secret.reset();
+        } else if (request->kind != Kind::write) {
+            succeeded = true;
+        }
+        // The owner ends only after this thread has: it is still there to post to.
+        Keychain* owner = request->owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, call = request->call, succeeded, secret] { owner->answer(call, succeeded, secret); },
+            Qt::QueuedConnection);
+        Worker& worker = *request->worker;
+        if (--worker.m_pending == 0 && worker.m_stopping)
+            g_main_loop_quit(worker.m_loop);
+    }
+
+    GMainContext* m_context;
+    GMainLoop* m_loop;
+    int m_pending = 0;   // worker thread only
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+Keychain::Keychain(QString service, QObject* parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_worker(std::make_unique<Worker>())
 {
 }
 
-bool Keychain::isAvailable() const
+Keychain::~Keychain()
 {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    if (service)
-        g_object_unref(service);
-    return succeeded(error) && service;
+    for (const auto& [call, waiting] : m_waiting)
+        m_worker->cancel(waiting.cancellable);
+    m_waiting.clear();
+    m_worker.reset();
 }
 
-std::optional<std::string> Keychain::read(const QString& account) const
+Keychain::Call Keychain::read(const QString& account, std::chrono::milliseconds timeout, Found found)
 {
-    const QByteArray service = m_service.toUtf8();
+    return start(Kind::read, account, {}, timeout, [found = std::move(found)](bool, std::optional<std::string> secret) {
+        if (found)
+            found(std::move(secret));
+    });
+}
+
+Keychain::Call Keychain::write(const QString& account, const std::string& secret, std::chrono::milliseconds timeout,
+                               Done done)
+{
+    return start(Kind::write, account, secret, timeout, [done = std::move(done)](bool succeeded, std::optional<std::string>) {
+        if (done)
+            done(succeeded);
+    });
+}
+
+Keychain::Call Keychain::remove(const QString& account, std::chrono::milliseconds timeout, Done done)
+{
+    return start(Kind::remove, account, {}, timeout, [done = std::move(done)](bool succeeded, std::optional<std::string>) {
+        if (done)
+            done(succeeded);
+    });
+}
+
+Keychain::Call Keychain::start(Kind kind, const QString& account, const std::string& secret,
+                               std::chrono::milliseconds timeout,
+                               std::function<void(bool, std::optional<std::string>)> answer)
+{
+    const Call call = m_next++;
+    std::shared_ptr<void> cancellable(g_cancellable_new(), g_object_unref);
+    m_waiting.emplace(call, Waiting{std::move(answer), cancellable});
     const QByteArray name = account.toUtf8();
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.constData(), "account",
-                                                name.constData(), nullptr);
-    if (!succeeded(error) || !secret)
-        return std::nullopt;
-    std::string value(secret);
-    secret_password_free(secret);
-    return value;
+    auto request = std::make_unique<Worker::Request>(Worker::Request{
+        m_worker.get(), this, call, kind, m_service.toUtf8(), name, QByteArray::fromStdString(secret),
+        m_service.toUtf8() + " (" + name + ")", std::move(cancellable)});
+    m_worker->start(std::move(request));
+    QTimer::singleShot(timeout, this, [this, call] { cancel(call); });
+    return call;
 }
 
-bool Keychain::write(const QString& account, const std::string& secret)
+void Keychain::cancel(Call call)
 {
-    const QByteArray service = m_service.toUtf8();
-    const QByteArray name = account.toUtf8();
-    const QByteArray label = m_service.toUtf8() + " (" + name + ")";
-    GError* error = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.c_str(), nullptr,
-                                   &error, "service", service.constData(), "account", name.constData(), nullptr);
-    return succeeded(error) && stored;
+    const auto it = m_waiting.find(call);
+    if (it == m_waiting.end())
+        return;
+    m_worker->cancel(it->second.cancellable);
+    // Answered on a later turn, as every call is; the cancelled call's own answer finds nothing.
+    auto reply = std::move(it->second.answer);
+    m_waiting.erase(it);
+    QMetaObject::invokeMethod(
+        this,
+        [reply = std::move(reply)] {
+            try {
+                reply(false, std::nullopt);
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-bool Keychain::remove(const QString& account)
+void Keychain::answer(Call call, bool succeeded, std::optional<std::string> secret)
 {
-    const QByteArray service = m_service.toUtf8();
-    const QByteArray name = account.toUtf8();
-    GError* error = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &error, "service", service.constData(), "account", name.constData(),
-                               nullptr);
-    return succeeded(error);
+    const auto it = m_waiting.find(call);
+    if (it == m_waiting.end())
+        return;
+    const std::function<void(bool, std::optional<std::string>)> reply = std::move(it->second.answer);
+    m_waiting.erase(it);
+    // An exception of the caller's handler must not unwind through the event loop.
+    try {
+        reply(succeeded, std::move(secret));
+    } catch (...) {
+    }
 }
 
 }   // namespace Platform

@@ -27,9 +27,12 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 #include "Tools/LocalService/LoopbackService.h"
+#include "tests/App/Application/Desk.h"
+#include "tests/App/Application/SignInSteps.h"
 #include "tests/FakeSysfs.h"
 #include "tests/MockBus.h"
 #include "tests/Renders.h"
+#include "tests/WaitUntil.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -53,38 +56,6 @@
 #include <vector>
 
 namespace {
-
-// Pixels of the cat's orange fur in a picture.
-int fur(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = QColor::fromRgba(image.pixel(x, y));
-            count += c.alpha() > 200 && c.red() > 200 && c.green() > 100 && c.green() < 180 && c.blue() < 100;
-        }
-    return count;
-}
-
-// Steps run one after another on the event loop, each polled until it says it is done.
-class Script : public QObject {
-public:
-    using Step = std::function<bool()>;
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            while (m_next < m_steps.size() && m_steps[m_next]())
-                ++m_next;
-        });
-        m_poll.start(20);
-    }
-    [[nodiscard]] std::size_t done() const { return m_next; }
-
-private:
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_poll;
-};
 
 // Strokes the pointer back and forth across the middle of a rectangle as a hand does: each
 // sweep of its own length, pace and height.
@@ -142,14 +113,6 @@ void atTheDesk()
         MockBus::call(QDBusConnection::sessionBus(), saver, QStringLiteral("/org/freedesktop/ScreenSaver"), saver, QStringLiteral("SetActive"), {false});
 }
 
-void setFolder(const char* variable, const QTemporaryDir& root, const char* name)
-{
-    const QString path = root.filePath(QString::fromLatin1(name));
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv(variable, QFile::encodeName(path).constData(), 1);
-}
-
 }   // namespace
 
 TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
@@ -159,9 +122,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     const bool trayHost = std::getenv("TESSIV_TEST_TRAY") != nullptr;
 
     QTemporaryDir home;
-    for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "runtime"}})
-        setFolder(variable, home, name);
+    Desk::setFolders(home);
     FakeSysfs sysfs;
     sysfs.write("bus/iio/devices/iio:device0/name", "als\n");
     sysfs.write("bus/iio/devices/iio:device0/in_illuminance_input", "300\n");
@@ -175,8 +136,13 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     setenv(CloudConfig::urlVariable, service.url().toString().toUtf8().constData(), 1);
     setenv(CloudConfig::keyVariable, service.key().toUtf8().constData(), 1);
     // A session an earlier run left in this keyring would sign in at launch.
-    Platform::Keychain(QString::fromLatin1(SupabaseBackend::keychainService))
-        .remove(QStringLiteral("sb-%1-auth-token").arg(service.url().host().section(u'.', 0, 0)));
+    {
+        Platform::Keychain keychain(QString::fromLatin1(SupabaseBackend::keychainService));
+        bool removed = false;
+        keychain.remove(QStringLiteral("sb-%1-auth-token").arg(service.url().host().section(u'.', 0, 0)),
+                        std::chrono::seconds(5), [&](bool) { removed = true; });
+        waitUntil([&] { return removed; }, 6000);
+    }
     const QString email = QStringLiteral("smoke@example.com");
 
     QApplication::setQuitOnLastWindowClosed(false);   // as the program entry has it
@@ -197,7 +163,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     bool petted = false;
     auto view = [&]() -> SignInView* { return delegate.signIn().view(); };
     auto reports = [&] { return service.requests("/rest/v1/rpc/report_petting"); };
-    Script script({
+    Desk::Script script(SignInSteps::inserted({
         [&] {   // signed out: the sign-in window asks, the pet waits
             RoomWindow* window = delegate.signIn().window();
             if (!window || !window->isVisible() || !window->windowHandle()->isExposed())
@@ -208,25 +174,12 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
             view()->button()->button()->click();
             return true;
         },
-        [&] {   // the code the service issued, typed in; its sixth digit signs in
-            if (view()->step() != SignInView::Step::code)
-                return false;
-            QTest::keyClicks(view()->field(SignInView::Field::code), service.code(email).value_or(QString()));
-            return true;
-        },
-        [&] {
-            if (view()->step() != SignInView::Step::username)
-                return false;
-            QTest::keyClicks(view()->field(SignInView::Field::username), QStringLiteral("smoke_cat"));
-            view()->button()->button()->click();
-            return true;
-        },
         [&] {   // the panel is on screen with the cat in it, and the sign-in window has gone
             NotchWindow* window = delegate.window();
             if (!window || !window->panel()->isVisible() || !window->panel()->windowHandle()->isExposed())
                 return false;
             panel = window->panel()->grab().toImage();
-            return fur(panel) > 200 && !delegate.signIn().window()->isVisible();
+            return Desk::fur(panel) > 200 && !delegate.signIn().window()->isVisible();
         },
         [&] {   // the sensor found the fake device and learns the room
             return delegate.model().sensor().status().kind == LightSensor::Status::Kind::armed;
@@ -266,7 +219,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
             std::raise(SIGTERM);
             return true;
         },
-    });
+    }, 1, SignInSteps::codeAndUsername(view, service, email, QStringLiteral("smoke_cat"))));
     QTimer::singleShot(60000, [] { QCoreApplication::exit(9); });   // a hang fails, not the outcome
     const int status = app.run(instance);
 

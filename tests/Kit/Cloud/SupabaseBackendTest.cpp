@@ -69,7 +69,7 @@ protected:
 
     [[nodiscard]] QByteArray bearer() const
     {
-        const auto stored = store.read(QStringLiteral("sb-127-auth-token"));
+        const auto stored = store.held(QStringLiteral("sb-127-auth-token"));
         return "Bearer " + QByteArray::fromStdString(Platform::HostedSession::fromJson(stored.value_or("")).value().accessToken);
     }
 
@@ -423,7 +423,7 @@ TEST_F(SupabaseBackendTest, SigningOutWorksWithoutTheServiceAndEndsTheSessionOnc
     service.script("POST", "/auth/v1/logout", Reply::dropped());
     succeeds(backend->signOut());
     EXPECT_EQ(backend->savedSession(), std::nullopt);
-    EXPECT_EQ(store.read(QStringLiteral("sb-127-auth-token")), std::nullopt);
+    EXPECT_EQ(store.held(QStringLiteral("sb-127-auth-token")), std::nullopt);
     EXPECT_EQ(ended, 1);
 }
 
