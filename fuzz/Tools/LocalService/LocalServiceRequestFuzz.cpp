@@ -14,7 +14,12 @@ namespace {
 constexpr qsizetype maxBody = 1024 * 1024;
 
 struct Fixture {
-    std::unique_ptr<QCoreApplication> app;
+    // Qt keeps a reference to the count. Nothing here is destroyed: tearing Qt down from an exit
+    // handler crashes.
+    int argc = 1;
+    char name[5] = "fuzz";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication* app = nullptr;
     std::unique_ptr<LoopbackService> service;
     QByteArray token;
     int runs = 0;
@@ -39,16 +44,16 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    static Fixture* f = new Fixture;
+    return *f;
 }
 
 }   // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Fixture& f = fixture();
-    f.app = std::make_unique<QCoreApplication>(*argc, *argv);
+    f.app = new QCoreApplication(f.argc, f.argv);
     f.service = std::make_unique<LoopbackService>();
     LoopbackService::Limits limits;
     limits.log = 1;
