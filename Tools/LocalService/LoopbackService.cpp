@@ -241,6 +241,7 @@ LoopbackService::LoopbackService(QString key, QHostAddress address, quint16 port
     });
     m_changeTimer->setSingleShot(true);
     connect(m_changeTimer, &QTimer::timeout, this, &LoopbackService::flushChanges);
+    m_reported = QByteArray::fromStdString(data().dump());
     m_server->listen(address, port);
 }
 
@@ -369,7 +370,8 @@ void LoopbackService::readFrom(QTcpSocket* socket)
     case Parsed::Status::complete:
         break;
     }
-    // The connection is answered (or held on purpose) and no longer counts as waiting.
+    // The connection is answered (or held on purpose, for good) and no longer counts as waiting.
+    connection.idle->stop();
     m_connections.erase(found);
     const Reply reply = respond(parsed.request);
     if (reply.hold)
@@ -960,4 +962,6 @@ void LoopbackService::setData(const nlohmann::json& data)
         m_friendships.clear();
         m_sequence = 0;
     }
+    // What was read is already where it came from.
+    m_reported = QByteArray::fromStdString(this->data().dump());
 }

@@ -221,6 +221,15 @@ TEST_F(LoopbackServiceTest, KeepsABoundedLogAndCapsIdleConnections)
     EXPECT_FALSE(closed[0] || closed[1]);
     EXPECT_TRUE(waitUntil([&] { return closed[0] && closed[1]; }, 2000));
     EXPECT_EQ(statusOf(send("GET", "/rest/v1/pets", {})), 200);
+
+    // A reply held on purpose keeps its connection: the request was complete.
+    service.script("GET", "/held", LoopbackService::Reply::held());
+    QTcpSocket held;
+    held.connectToHost(QHostAddress::LocalHost, port());
+    held.write(raw("GET", "/held", {}, service.key()));
+    QTest::qWait(3 * limits.idleMs);
+    EXPECT_EQ(service.requests().back().path, "/held");
+    EXPECT_EQ(held.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(LoopbackServiceTest, ReportsItsDataOnlyWhenItChangedAndOnceForABurst)
@@ -228,6 +237,9 @@ TEST_F(LoopbackServiceTest, ReportsItsDataOnlyWhenItChangedAndOnceForABurst)
     std::vector<Json> reports;
     service.onChanged = [&](const QByteArray& data) { reports.push_back(Json::parse(data.toStdString())); };
     service.setChangeDelay(50);
+    send("POST", "/auth/v1/otp", R"({"email":"no address"})");
+    QTest::qWait(150);
+    EXPECT_TRUE(reports.empty());   // nothing changed since the service started
     const QString token = signIn("a@example.com");
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 1; }, 2000));
     EXPECT_EQ(reports[0]["users"].size(), 1u);
