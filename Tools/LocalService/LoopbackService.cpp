@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -40,6 +40,11 @@ Reply authError(int status, const char* code, const char* message)
 Reply storageError(const char* status, const char* error, const char* message)
 {
     return Reply::json(400, Ordered{{"statusCode", status}, {"error", error}, {"message", message}});
+}
+
+Reply unusableBody()
+{
+    return databaseError(400, "PGRST102", "The request body cannot be used");
 }
 
 Reply noContent()
@@ -285,7 +290,7 @@ void LoopbackService::accept(QTcpSocket* socket)
         return;
     }
     Connection& connection = m_connections[socket];
-    connection.deadline = QDateTime::currentMSecsSinceEpoch() + m_limits.requestMs;
+    connection.deadline = QDeadlineTimer(m_limits.requestMs);
     connection.idle = new QTimer(socket);
     connection.idle->setSingleShot(true);
     connect(connection.idle, &QTimer::timeout, socket, [socket] {
@@ -355,8 +360,7 @@ void LoopbackService::readFrom(QTcpSocket* socket)
     const Parsed parsed = parse(connection.received, m_limits.body);
     switch (parsed.status) {
     case Parsed::Status::incomplete: {
-        const qint64 left = connection.deadline - QDateTime::currentMSecsSinceEpoch();
-        connection.idle->start(int(std::clamp<qint64>(left, 0, m_limits.idleMs)));
+        connection.idle->start(int(std::clamp<qint64>(connection.deadline.remainingTime(), 0, m_limits.idleMs)));
         return;
     }
     case Parsed::Status::tooLarge:
@@ -429,9 +433,9 @@ Reply LoopbackService::answer(const Request& request)
         try {
             reply = stateful(request);
         } catch (const Unusable&) {
-            reply = Reply::json(400, Ordered{{"code", "PGRST102"}, {"message", "The request body cannot be used"}});
+            reply = unusableBody();
         } catch (const Json::exception&) {
-            reply = Reply::json(400, Ordered{{"code", "PGRST102"}, {"message", "The request body cannot be used"}});
+            reply = unusableBody();   // a value of another kind than the handler reads
         } catch (const std::exception&) {
             reply = Reply::json(500, Ordered{{"message", "internal error"}});
         }
@@ -503,7 +507,7 @@ Ordered LoopbackService::newSession(const QString& userID)
 Reply LoopbackService::auth(const Request& request, const QString& route)
 {
     const Json body = bodyOf(request);
-    if (!body.is_object() && route != u"logout")
+    if (!body.is_object() && (route == u"otp" || route == u"verify" || route == u"token"))
         return authError(400, "validation_failed", "The request body cannot be used");
     if (route == u"otp") {
         const QString email = text(body, "email");

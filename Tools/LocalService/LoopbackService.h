@@ -14,6 +14,7 @@
 // or outlasts its deadline.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -143,7 +144,7 @@ private:
     struct Connection {
         QByteArray received;
         QTimer* idle = nullptr;
-        std::int64_t deadline = 0;   // of the monotonic clock, in ms
+        QDeadlineTimer deadline;   // for the whole request
     };
 
     void accept(QTcpSocket* socket);
