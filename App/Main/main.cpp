@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     case Platform::SingleInstance::Role::second:
         return 0;
     case Platform::SingleInstance::Role::unreachable:
-        std::fprintf(stderr, "tessiv: another instance holds the lock but does not answer\n");
+        std::fprintf(stderr, "tessiv: another instance holds the lock but does not answer, or the lock cannot be used\n");
         return 1;
     case Platform::SingleInstance::Role::first:
         break;

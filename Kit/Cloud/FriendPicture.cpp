@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -45,6 +47,97 @@ std::uint32_t uint32(QByteArrayView data, qsizetype at)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + at;
     return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
+}
+
+// The decoded picture's own buffer may take at most this many bytes: a 4096 × 4096 picture at
+// 8 bits a sample. A 16-bit one decodes into 8 bytes a pixel, so it must be smaller.
+constexpr std::uint64_t maxDecodedBytes = std::uint64_t(maxSide) * maxSide * 4;
+
+struct Header {
+    std::uint32_t width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    bool interlaced = false;
+};
+
+// The header of a sanitized picture (IHDR is its first chunk); nothing for values PNG does not allow.
+std::optional<Header> header(QByteArrayView clean)
+{
+    const auto byte = [&](qsizetype at) { return int(static_cast<unsigned char>(clean[at])); };
+    const Header h{uint32(clean, 16), uint32(clean, 20), byte(24), byte(25), byte(28) == 1};
+    const bool depthFits = [&] {
+        switch (h.colourType) {
+        case 0:
+            return h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8 || h.bitDepth == 16;
+        case 3:
+            return h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return h.bitDepth == 8 || h.bitDepth == 16;
+        default:
+            return false;
+        }
+    }();
+    if (!depthFits || byte(26) != 0 || byte(27) != 0 || byte(28) > 1)
+        return std::nullopt;
+    return h;
+}
+
+// What the image data inflates to: every row of every pass, each with its filter byte.
+std::uint64_t rawSize(const Header& h)
+{
+    static constexpr int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint64_t bitsPerPixel = std::uint64_t(channels[h.colourType]) * h.bitDepth;
+    const auto rows = [&](std::uint64_t width, std::uint64_t height) {
+        return width == 0 || height == 0 ? 0 : height * (1 + (width * bitsPerPixel + 7) / 8);
+    };
+    if (!h.interlaced)
+        return rows(h.width, h.height);
+    // Adam7: each pass's first column and row, and its steps.
+    static constexpr int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::uint64_t total = 0;
+    for (const auto& [x, y, dx, dy] : passes) {
+        const std::uint64_t w = h.width > std::uint32_t(x) ? (h.width - x + dx - 1) / dx : 0;
+        const std::uint64_t ht = h.height > std::uint32_t(y) ? (h.height - y + dy - 1) / dy : 0;
+        total += rows(w, ht);
+    }
+    return total;
+}
+
+// Whether the IDAT chunks of a sanitized picture hold one zlib stream that inflates to exactly
+// `expected` bytes. Inflating stops one byte past it, so a stream of compressed zeros far longer
+// than the picture (which a decoder would inflate to its end) costs no more than the picture.
+bool inflatesExactly(QByteArrayView clean, std::uint64_t expected)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::array<unsigned char, 64 * 1024> scratch{};
+    std::uint64_t produced = 0;
+    bool ended = false, fits = true;
+    for (qsizetype p = signature.size(); fits && p + 12 <= clean.size();) {
+        const qsizetype length = qsizetype(uint32(clean, p));
+        if (QByteArrayView(clean.data() + p + 4, 4) == QByteArrayView("IDAT") && length > 0) {
+            if (ended) {
+                fits = false;   // data after the stream's end
+                break;
+            }
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(clean.data() + p + 8));
+            stream.avail_in = uInt(length);
+            while (stream.avail_in > 0 && fits && !ended) {
+                stream.next_out = scratch.data();
+                stream.avail_out = uInt(std::min<std::uint64_t>(scratch.size(), expected + 1 - produced));
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                produced += stream.next_out - scratch.data();
+                ended = result == Z_STREAM_END;
+                fits = (result == Z_OK || ended) && produced <= expected;
+            }
+            fits = fits && stream.avail_in == 0;
+        }
+        p += 12 + length;
+    }
+    inflateEnd(&stream);
+    return fits && ended && produced == expected;
 }
 
 bool startsWithSignature(QByteArrayView data)
@@ -128,13 +221,19 @@ std::optional<QImage> image(QByteArrayView data, int maxPixelSize)
     const std::optional<Size> size = pngSize(*clean);
     if (!size || size->width > std::uint32_t(maxSide) || size->height > std::uint32_t(maxSide))
         return std::nullopt;
+    // Qt decodes at full size, 16-bit samples into 8 bytes a pixel, before it scales: bound that
+    // buffer before it exists, and the inflating of the image data along with it.
+    const std::optional<Header> h = header(*clean);
+    if (!h || std::uint64_t(h->width) * h->height * (h->bitDepth == 16 ? 8 : 4) > maxDecodedBytes ||
+        !inflatesExactly(*clean, rawSize(*h)))
+        return std::nullopt;
 
     QBuffer buffer(&*clean);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setDecideFormatFromContent(false);
-    // 4096 × 4096 at four bytes a pixel, with room for the decoder's own conversion.
-    reader.setAllocationLimit(128);
+    // The decoded buffer's bound above, in MiB.
+    reader.setAllocationLimit(int(maxDecodedBytes >> 20));
     if (reader.format() != "png" || reader.imageCount() > 1)
         return std::nullopt;
     const int width = int(size->width), height = int(size->height);

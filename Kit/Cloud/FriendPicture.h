@@ -33,6 +33,9 @@ struct Size {
 // Width and height from the header chunk; nothing unless both are non-zero.
 [[nodiscard]] std::optional<Size> pngSize(QByteArrayView data);
 // The sanitized picture decoded with its larger side at most maxPixelSize (never enlarged).
+// Nothing unless its image data inflates to exactly what its header describes, and unless the
+// full-size buffer the decoder makes takes at most 64 MiB (a 16-bit picture is refused above
+// 2896 × 2896 pixels or the same area).
 [[nodiscard]] std::optional<QImage> image(QByteArrayView data, int maxPixelSize);
 // PNG's CRC-32 (reflected 0xEDB88320, started at all ones, complemented); 0 for no bytes.
 [[nodiscard]] std::uint32_t crc32(QByteArrayView bytes);

@@ -250,7 +250,14 @@ void PetSync::savePets()
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const ServerPet& pet : m_pets)
             list.push_back(pet.toJson());
-        m_defaults.setData(keyFor(petsKeyPrefix, *m_owner), QByteArray::fromStdString(list.dump()));
+        const QString key = keyFor(petsKeyPrefix, *m_owner);
+        if (!m_defaults.setData(key, QByteArray::fromStdString(list.dump()))) {
+            // The settings file would outgrow what it can read back. An older list would read as
+            // the account's current one, so none is cached: the next start fetches it.
+            m_defaults.remove(key);
+            qWarning("Pet sync: the server's list of %zu pets is too large for the settings file and is not cached",
+                     m_pets.size());
+        }
     } catch (const std::exception&) {
         // Not encodable: the list stored before stays.
     }

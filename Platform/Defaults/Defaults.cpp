@@ -213,6 +213,17 @@ bool nestsDeeperThan(const std::string& text, int limit)
     return false;
 }
 
+// The whole file as it is written; unknown entries are our own dump of what was read.
+std::string fileText(const QVariantMap& values, const Defaults::Unknown& unknown)
+{
+    json entries = json::object();
+    for (auto it = unknown.begin(); it != unknown.end(); ++it)
+        entries[utf8(it.key())] = json::parse(it.value().toStdString());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        entries[utf8(it.key())] = encode(it.value());
+    return entries.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
 struct DomainFile {
     QVariantMap values;
     Defaults::Unknown unknown;
@@ -359,30 +370,29 @@ bool Defaults::contains(QAnyStringView key) const
     return m_values.contains(k);
 }
 
-void Defaults::setBoolean(QAnyStringView key, bool value)
+bool Defaults::setBoolean(QAnyStringView key, bool value)
 {
-    store(key.toString(), QVariant(value));
+    return store(key.toString(), QVariant(value));
 }
 
-void Defaults::setInteger(QAnyStringView key, qint64 value)
+bool Defaults::setInteger(QAnyStringView key, qint64 value)
 {
-    store(key.toString(), QVariant(value));
+    return store(key.toString(), QVariant(value));
 }
 
-void Defaults::setNumber(QAnyStringView key, double value)
+bool Defaults::setNumber(QAnyStringView key, double value)
 {
-    if (std::isfinite(value))
-        store(key.toString(), QVariant(value));
+    return std::isfinite(value) && store(key.toString(), QVariant(value));
 }
 
-void Defaults::setString(QAnyStringView key, const QString& value)
+bool Defaults::setString(QAnyStringView key, const QString& value)
 {
-    store(key.toString(), QVariant(value));
+    return store(key.toString(), QVariant(value));
 }
 
-void Defaults::setData(QAnyStringView key, const QByteArray& value)
+bool Defaults::setData(QAnyStringView key, const QByteArray& value)
 {
-    store(key.toString(), QVariant(value));
+    return store(key.toString(), QVariant(value));
 }
 
 bool Defaults::setObject(QAnyStringView key, const QVariant& value)
@@ -390,43 +400,49 @@ bool Defaults::setObject(QAnyStringView key, const QVariant& value)
     std::optional<QVariant> c = canonical(value);
     if (!c)
         return false;
-    store(key.toString(), std::move(c));
-    return true;
+    return store(key.toString(), std::move(c));
 }
 
 void Defaults::remove(QAnyStringView key)
 {
-    store(key.toString(), std::nullopt);
+    (void)store(key.toString(), std::nullopt);
 }
 
-void Defaults::store(const QString& key, std::optional<QVariant> value)
+bool Defaults::store(const QString& key, std::optional<QVariant> value)
 {
     {
         const QMutexLocker lock(&m_mutex);
         if (value ? holds(m_values, key, *value) : !m_values.contains(key) && !m_unknown.contains(key))
-            return;
-        m_unknown.remove(key);
+            return true;
+        QVariantMap values = m_values;
+        Unknown unknown = m_unknown;
+        unknown.remove(key);
         if (value)
-            m_values.insert(key, *value);
+            values.insert(key, *value);
         else
-            m_values.remove(key);
-        save();
+            values.remove(key);
+        std::optional<std::string> text;
+        if (domainFile(m_folder, m_domain)) {
+            text = fileText(values, unknown);
+            // A file the next start could not read would cost every setting it holds.
+            if (text->size() > maxFileBytes || nestsDeeperThan(*text, maxNesting))
+                return false;
+        }
+        m_values = std::move(values);
+        m_unknown = std::move(unknown);
+        if (text)
+            save(*text);
     }
     Q_EMIT changed();
+    return true;
 }
 
 // Called with the mutex held, so that two threads' saves cannot interleave.
-void Defaults::save() const
+void Defaults::save(const std::string& text) const
 {
     const std::optional<QString> path = domainFile(m_folder, m_domain);
     if (!path || m_saveBlocked || !QDir().mkpath(m_folder))
         return;
-    json entries = json::object();
-    for (auto it = m_unknown.begin(); it != m_unknown.end(); ++it)
-        entries[utf8(it.key())] = json::parse(it.value().toStdString());   // our own dump of what was read
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        entries[utf8(it.key())] = encode(it.value());
-    const std::string text = entries.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly))
         return;

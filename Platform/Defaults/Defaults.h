@@ -13,10 +13,11 @@
 // is first moved aside to <domain>.json.unreadable (then -2, -3, ...) so that the next save cannot
 // destroy what it held, and when it cannot be moved nothing is saved. Only a regular file is read
 // (a link to one is followed), at most 16 MiB and nested at most 256 levels deep; anything else
-// counts as unreadable. An entry that is not a value of ours (another kind, an integer beyond
-// 64 bits) is not readable, but is kept and written back unchanged until its key is set or
-// removed. A domain name that could not be a file name (empty, starting
-// with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
+// counts as unreadable, so a change that would make the file larger or deeper than that is
+// refused: the setter answers false, the key keeps what it held and the file stays. An entry that
+// is not a value of ours (another kind, an integer beyond 64 bits) is not readable, but is kept
+// and written back unchanged until its key is set or removed. A domain name that could not be a
+// file name (empty, starting with a dot, holding a slash) keeps its values in memory only. Safe to use from any thread;
 // never throws.
 
 #include <QByteArray>
@@ -28,6 +29,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string>
 
 namespace Platform {
 
@@ -63,13 +65,14 @@ public:
     // Whether a value is stored for the key; registered defaults do not count.
     [[nodiscard]] bool contains(QAnyStringView key) const;
 
-    void setBoolean(QAnyStringView key, bool value);
-    void setInteger(QAnyStringView key, qint64 value);
-    // A non-finite number is refused: the key keeps what it held.
-    void setNumber(QAnyStringView key, double value);
-    void setString(QAnyStringView key, const QString& value);
-    void setData(QAnyStringView key, const QByteArray& value);
-    // Any value of the kinds above; returns false and changes nothing for any other kind.
+    // Each setter answers false when it refused the value (the key keeps what it held): a value
+    // that would make the file unreadable, and for setNumber a non-finite number.
+    bool setBoolean(QAnyStringView key, bool value);
+    bool setInteger(QAnyStringView key, qint64 value);
+    bool setNumber(QAnyStringView key, double value);
+    bool setString(QAnyStringView key, const QString& value);
+    bool setData(QAnyStringView key, const QByteArray& value);
+    // Any value of the kinds above; false and no change for any other kind.
     bool setObject(QAnyStringView key, const QVariant& value);
     void remove(QAnyStringView key);
 
@@ -83,8 +86,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] std::optional<QVariant> lookup(QAnyStringView key) const;
-    void store(const QString& key, std::optional<QVariant> value);
-    void save() const;
+    bool store(const QString& key, std::optional<QVariant> value);
+    void save(const std::string& text) const;
 
     const QString m_domain;
     const QString m_folder;

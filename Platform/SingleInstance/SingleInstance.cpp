@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,56 @@ bool fromSameUser(qintptr descriptor)
     if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
         return false;
     return peer.uid == geteuid();
+}
+
+// Whether what lies at a path of the folder may be removed to make room for ours: it is the user's
+// own, in a folder that is the user's own and that no one else can write to.
+bool oursToReplace(const struct stat& folder, const struct stat& entry)
+{
+    return folder.st_uid == geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 && entry.st_uid == geteuid();
+}
+
+// Removes a file of any kind, or a folder when it is empty; a folder's contents are never touched.
+bool removeEntry(const QByteArray& path, const struct stat& entry)
+{
+    return (S_ISDIR(entry.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData())) == 0;
+}
+
+// The lock file opened for locking: a regular file of the user's own, never through a link. What
+// else lies at its path (a folder, a link, a socket) is replaced when it is ours to replace.
+// -1 when the path cannot be trusted.
+int openLock(const QByteArray& path, const struct stat& folder)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        struct stat entry {};
+        if (::lstat(path.constData(), &entry) != 0) {
+            if (errno != ENOENT)
+                return -1;
+            const int made = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (made >= 0 || errno != EEXIST)
+                return made;
+            continue;   // another launch made it first
+        }
+        if (S_ISREG(entry.st_mode) && entry.st_uid == geteuid()) {
+            const int opened = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            struct stat now {};
+            if (opened >= 0 && ::fstat(opened, &now) == 0 && now.st_dev == entry.st_dev && now.st_ino == entry.st_ino)
+                return opened;
+            if (opened >= 0)
+                ::close(opened);
+            continue;   // replaced in between
+        }
+        if (!oursToReplace(folder, entry) || !removeEntry(path, entry))
+            return -1;
+    }
+    return -1;
+}
+
+// Whether the socket path holds a socket of the user's own, the only kind a reopen is sent to.
+bool isOurSocket(const QByteArray& path)
+{
+    struct stat entry {};
+    return ::lstat(path.constData(), &entry) == 0 && S_ISSOCK(entry.st_mode) && entry.st_uid == geteuid();
 }
 
 }   // namespace
@@ -66,12 +117,12 @@ bool SingleInstance::isListening() const
 
 SingleInstance::Role SingleInstance::claim(int waitMs)
 {
-    if (m_directory.isEmpty() || !QDir(m_directory).exists())
+    struct stat folder {};
+    if (m_directory.isEmpty() || ::stat(QFile::encodeName(m_directory).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return Role::first;
-    const QByteArray lockPath = QFile::encodeName(path(lockName));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int lock = openLock(QFile::encodeName(path(lockName)), folder);
     if (lock < 0)
-        return Role::first;
+        return Role::unreachable;   // running beside another instance is what the lock is for
     if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(lock);
@@ -81,9 +132,14 @@ SingleInstance::Role SingleInstance::claim(int waitMs)
     }
     m_lock = lock;
 
-    // Holding the lock, no one else can be listening: a socket file left here is stale.
+    // Holding the lock, no one else can be listening: whatever is at the socket's path is stale.
     const QString socketPath = path(socketName);
-    QLocalServer::removeServer(socketPath);
+    const QByteArray socketFile = QFile::encodeName(socketPath);
+    if (struct stat entry {}; ::lstat(socketFile.constData(), &entry) == 0) {
+        const bool stale = S_ISSOCK(entry.st_mode) && entry.st_uid == geteuid();
+        if (!(stale || oursToReplace(folder, entry)) || !removeEntry(socketFile, entry))
+            return Role::first;   // the program still runs; a second launch then finds no one
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath))
@@ -132,7 +188,13 @@ void SingleInstance::read(QLocalSocket* peer)
 bool SingleInstance::sendReopen(int waitMs) const
 {
     const QDeadlineTimer deadline(waitMs);
+    const QByteArray socketFile = QFile::encodeName(path(socketName));
     do {
+        // Until the holder has replaced what was there, the path may hold something else.
+        if (!isOurSocket(socketFile)) {
+            QThread::msleep(20);
+            continue;
+        }
         QLocalSocket socket;
         socket.connectToServer(path(socketName));
         if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {

@@ -3,8 +3,13 @@
 // One running application per user: a second launch hands the first a request to reopen, in
 // place of the desktop's "open the running application again".
 // Promise: claim() takes an exclusive lock on <directory>/tessiv.lock (the kernel drops it when the
-// process ends, also on a crash). The holder listens on <directory>/tessiv.socket, a local socket
-// whose file mode lets only its owner connect, and also checks each peer's user id (SO_PEERCRED).
+// process ends, also on a crash), a regular file of the user's own opened without following a
+// link. The holder listens on <directory>/tessiv.socket, a local socket whose file mode lets only
+// its owner connect, and also checks each peer's user id (SO_PEERCRED). Whatever else lies at
+// either path (a folder, a link, a stale socket) is replaced only when it is ours to replace: the
+// user's own, in a folder of the user's own that no one else can write to; a folder is removed
+// only when empty. A lock path that stays unusable makes the launch `unreachable`; a socket path
+// that does, a holder that does not listen. A reopen is sent only to a socket of the user's own.
 // It emits reopenRequested() for a connection that sends exactly the line "reopen\n" and drops
 // anything else unread: other text, a longer line, a silent peer after 2 seconds, another user.
 // A process that cannot take the lock connects (retrying for up to waitMs while the holder starts

@@ -4,13 +4,16 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -37,6 +40,11 @@ Reply authError(int status, const char* code, const char* message)
 Reply storageError(const char* status, const char* error, const char* message)
 {
     return Reply::json(400, Ordered{{"statusCode", status}, {"error", error}, {"message", message}});
+}
+
+Reply unusableBody()
+{
+    return databaseError(400, "PGRST102", "The request body cannot be used");
 }
 
 Reply noContent()
@@ -102,6 +110,75 @@ QString decoded(const QByteArray& segment)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(segment));
 }
 
+// Reads JSON without building it, refusing it once it nests deeper than the limit: the parser
+// keeps its own stack, but building, copying or freeing a deeper document recurses.
+class DepthCheck final : public nlohmann::json_sax<Json> {
+public:
+    explicit DepthCheck(int limit) : m_limit(limit) {}
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++m_depth <= m_limit; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --m_depth >= 0; }
+    bool start_array(std::size_t) override { return ++m_depth <= m_limit; }
+    bool end_array() override { return --m_depth >= 0; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int m_limit;
+    int m_depth = 0;
+};
+
+// The body as JSON; null when it is not JSON or nests too deep.
+template <class J>
+J bodyJson(const QByteArray& body)
+{
+    DepthCheck check(LoopbackService::maxNesting);
+    if (!Json::sax_parse(body.begin(), body.end(), &check))
+        return J();
+    return J::parse(body.begin(), body.end(), nullptr, false);
+}
+
+Json bodyOf(const LoopbackService::Request& request)
+{
+    return bodyJson<Json>(request.body);
+}
+
+// A body a handler cannot use: the request gets 400.
+struct Unusable {};
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+// A whole number of at most 64 signed bits, else the request is unusable.
+std::int64_t integer(const Json& value)
+{
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
+        throw Unusable{};
+    return value.get<std::int64_t>();
+}
+
+// Of a pet row sent by the client: each column it may write, with the kind it must have.
+void requireRowColumns(const Json& row)
+{
+    for (const char* key : {"id", "name", "species", "image_path"})
+        if (row.contains(key) && !row[key].is_string())
+            throw Unusable{};
+    if (row.contains("is_cutout") && !row["is_cutout"].is_boolean())
+        throw Unusable{};
+}
+
 }   // namespace
 
 QByteArray LoopbackService::Request::header(const QByteArray& name) const
@@ -133,7 +210,8 @@ std::vector<std::pair<QString, QString>> LoopbackService::Request::queryItems() 
 
 nlohmann::ordered_json LoopbackService::Request::json() const
 {
-    return Ordered::parse(body.begin(), body.end(), nullptr, false);
+    Ordered parsed = bodyJson<Ordered>(body);
+    return parsed.is_discarded() ? Ordered() : parsed;
 }
 
 Reply LoopbackService::Reply::json(int status, const nlohmann::ordered_json& body)
@@ -157,15 +235,18 @@ Reply LoopbackService::Reply::dropped()
 
 LoopbackService::LoopbackService(QString key, QHostAddress address, quint16 port, QObject* parent)
     : QObject(parent)
+    , now([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_key(std::move(key))
     , m_server(new QTcpServer(this))
+    , m_changeTimer(new QTimer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        while (QTcpSocket* socket = m_server->nextPendingConnection())
+            accept(socket);
     });
+    m_changeTimer->setSingleShot(true);
+    connect(m_changeTimer, &QTimer::timeout, this, &LoopbackService::flushChanges);
+    m_reported = QByteArray::fromStdString(data().dump());
     m_server->listen(address, port);
 }
 
@@ -197,27 +278,40 @@ std::vector<LoopbackService::Request> LoopbackService::requests(const QByteArray
 std::optional<QString> LoopbackService::code(const QString& email) const
 {
     const auto it = m_codes.find(email);
-    return it == m_codes.end() ? std::nullopt : std::optional(it->second);
+    return it == m_codes.end() ? std::nullopt : std::optional(it->second.code);
 }
 
-void LoopbackService::readFrom(QTcpSocket* socket)
+void LoopbackService::accept(QTcpSocket* socket)
 {
-    // Pictures are small; anything far larger is refused rather than held in memory.
-    constexpr qsizetype largest = 64 * 1024 * 1024;
-    const auto refuse = [socket] {
-        socket->write("HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-    };
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    socket->setProperty("buffer", buffer);
-    const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buffer.size() > 64 * 1024)
-            refuse();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (int(m_connections.size()) >= m_limits.connections) {
+        socket->abort();
+        socket->deleteLater();
         return;
     }
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    Request request;
+    Connection& connection = m_connections[socket];
+    connection.deadline = QDeadlineTimer(m_limits.requestMs);
+    connection.idle = new QTimer(socket);
+    connection.idle->setSingleShot(true);
+    connect(connection.idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connection.idle->start(std::min(m_limits.idleMs, m_limits.requestMs));
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.erase(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+}
+
+LoopbackService::Parsed LoopbackService::parse(const QByteArray& received, qsizetype maxBody)
+{
+    Parsed parsed;
+    const qsizetype end = received.indexOf("\r\n\r\n");
+    if (end < 0 || end > maxHeader) {
+        parsed.status = received.size() > maxHeader ? Parsed::Status::tooLarge : Parsed::Status::incomplete;
+        return parsed;
+    }
+    Request& request = parsed.request;
+    const QList<QByteArray> lines = received.left(end).split('\n');
     const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
     request.method = start.value(0);
     const QByteArray target = start.value(1);
@@ -229,18 +323,61 @@ void LoopbackService::readFrom(QTcpSocket* socket)
         if (colon > 0)
             request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
-    const qsizetype length = request.header("content-length").toLongLong();
-    if (length < 0 || length > largest) {
-        refuse();
+    qsizetype length = 0;
+    if (request.hasHeader("content-length")) {
+        bool ok = false;
+        length = request.header("content-length").toLongLong(&ok);
+        if (!ok || length < 0) {
+            parsed.status = Parsed::Status::malformed;
+            return parsed;
+        }
+    }
+    if (length > maxBody) {
+        parsed.status = Parsed::Status::tooLarge;
+        return parsed;
+    }
+    if (received.size() - (end + 4) < length)
+        return parsed;
+    request.body = received.mid(end + 4, length);
+    parsed.consumed = end + 4 + length;
+    parsed.status = Parsed::Status::complete;
+    return parsed;
+}
+
+void LoopbackService::readFrom(QTcpSocket* socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end()) {
+        socket->readAll();   // answered already; nothing more is read
         return;
     }
-    if (buffer.size() < end + 4 + length)
+    Connection& connection = found->second;
+    connection.received += socket->readAll();
+    const auto refuse = [socket](const QByteArray& status) {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    };
+    const Parsed parsed = parse(connection.received, m_limits.body);
+    switch (parsed.status) {
+    case Parsed::Status::incomplete: {
+        connection.idle->start(int(std::clamp<qint64>(connection.deadline.remainingTime(), 0, m_limits.idleMs)));
         return;
-    request.body = buffer.mid(end + 4, length);
-    socket->setProperty("buffer", QByteArray());
-    m_requests.push_back(request);
-
-    const Reply reply = answer(request);
+    }
+    case Parsed::Status::tooLarge:
+        m_connections.erase(found);
+        refuse("413 Too Large");
+        return;
+    case Parsed::Status::malformed:
+        m_connections.erase(found);
+        refuse("400 Bad Request");
+        return;
+    case Parsed::Status::complete:
+        break;
+    }
+    // The connection is answered (or held on purpose, for good) and no longer counts as waiting.
+    connection.idle->stop();
+    m_connections.erase(found);
+    const Reply reply = respond(parsed.request);
     if (reply.hold)
         return;
     if (reply.drop) {
@@ -258,6 +395,32 @@ void LoopbackService::readFrom(QTcpSocket* socket)
     socket->disconnectFromHost();
 }
 
+Reply LoopbackService::respond(const Request& request)
+{
+    m_requests.push_back(request);
+    if (m_limits.log && m_requests.size() > *m_limits.log)
+        m_requests.erase(m_requests.begin(), m_requests.end() - qsizetype(*m_limits.log));
+    return answer(request);
+}
+
+void LoopbackService::changed()
+{
+    if (onChanged && !m_changeTimer->isActive())
+        m_changeTimer->start(m_changeDelayMs);
+}
+
+void LoopbackService::flushChanges()
+{
+    m_changeTimer->stop();
+    if (!onChanged)
+        return;
+    QByteArray text = QByteArray::fromStdString(data().dump());
+    if (text == m_reported)
+        return;
+    m_reported = std::move(text);
+    onChanged(m_reported);
+}
+
 Reply LoopbackService::answer(const Request& request)
 {
     if (const auto it = m_scripts.find({request.method, request.path}); it != m_scripts.end() && !it->second.empty()) {
@@ -266,9 +429,18 @@ Reply LoopbackService::answer(const Request& request)
         return reply;
     }
     if (m_stateful) {
-        Reply reply = stateful(request);
-        if (request.method != "GET" && onChanged)
-            onChanged();
+        Reply reply;
+        try {
+            reply = stateful(request);
+        } catch (const Unusable&) {
+            reply = unusableBody();
+        } catch (const Json::exception&) {
+            reply = unusableBody();   // a value of another kind than the handler reads
+        } catch (const std::exception&) {
+            reply = Reply::json(500, Ordered{{"message", "internal error"}});
+        }
+        if (request.method != "GET")
+            changed();
         return reply;
     }
     return Reply::json(404, Ordered{{"message", "no script"}});
@@ -281,7 +453,7 @@ std::optional<QString> LoopbackService::userOf(const Request& request, std::opti
     if (token.isEmpty() || token == m_key)
         return std::nullopt;
     const auto it = m_sessions.find(token);
-    if (it == m_sessions.end() || it->second.expiresAt <= QDateTime::currentSecsSinceEpoch()) {
+    if (it == m_sessions.end() || it->second.expiresAt <= now()) {
         refusal = databaseError(401, "PGRST301", "JWT expired");
         return std::nullopt;
     }
@@ -317,8 +489,8 @@ Ordered LoopbackService::newSession(const QString& userID)
 {
     const QString access = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString refresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-    m_sessions[access] = {userID, now + m_lifetime};
+    const std::int64_t issued = now();
+    m_sessions[access] = {userID, saturatingAdd(issued, m_lifetime)};
     m_refreshTokens[refresh] = userID;
     QString email;
     for (const auto& [address, id] : m_users)
@@ -327,14 +499,16 @@ Ordered LoopbackService::newSession(const QString& userID)
     return Ordered{{"access_token", access.toStdString()},
                    {"token_type", "bearer"},
                    {"expires_in", m_lifetime},
-                   {"expires_at", now + m_lifetime},
+                   {"expires_at", saturatingAdd(issued, m_lifetime)},
                    {"refresh_token", refresh.toStdString()},
                    {"user", {{"id", userID.toStdString()}, {"email", email.toStdString()}, {"aud", "authenticated"}}}};
 }
 
 Reply LoopbackService::auth(const Request& request, const QString& route)
 {
-    const Json body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    const Json body = bodyOf(request);
+    if (!body.is_object() && (route == u"otp" || route == u"verify" || route == u"token"))
+        return authError(400, "validation_failed", "The request body cannot be used");
     if (route == u"otp") {
         const QString email = text(body, "email");
         if (!email.contains(u'@') || email.startsWith(u'@') || email.endsWith(u'@'))
@@ -348,9 +522,9 @@ Reply LoopbackService::auth(const Request& request, const QString& route)
                                       {"owner_id", m_users[email].toStdString()}, {"kind", "default"}, {"name", "Dedur"},
                                       {"species", "cat"}, {"is_cutout", false}, {"xp", 0}, {"created_at", ++m_sequence}});
         }
-        const QString code = m_fixedCode.isEmpty() ? QString::number(QRandomGenerator::global()->bounded(100000, 1000000))
+        const QString code = m_fixedCode.isEmpty() ? QString::number(QRandomGenerator::system()->bounded(100000, 1000000))
                                                     : m_fixedCode;
-        m_codes[email] = code;
+        m_codes[email] = Code{code, saturatingAdd(now(), codeLifetime), 0};
         if (onCode)
             onCode(email, code);
         return Reply::json(200, Ordered::object());
@@ -358,10 +532,17 @@ Reply LoopbackService::auth(const Request& request, const QString& route)
     if (route == u"verify") {
         const QString email = text(body, "email");
         const auto code = m_codes.find(email);
-        if (text(body, "type") != u"email" || code == m_codes.end() || code->second != text(body, "token"))
-            return authError(403, "otp_expired", "Token has expired or is invalid");
-        m_codes.erase(code);
-        return Reply::json(200, newSession(m_users[email]));
+        const Reply invalid = authError(403, "otp_expired", "Token has expired or is invalid");
+        if (code == m_codes.end())
+            return invalid;
+        if (code->second.expiresAt > now() && text(body, "type") == u"email" && code->second.code == text(body, "token")) {
+            m_codes.erase(code);
+            return Reply::json(200, newSession(m_users[email]));
+        }
+        // Guessing ends here: an expired code is gone, and so is one at its fifth wrong try.
+        if (code->second.expiresAt <= now() || ++code->second.wrongTries >= codeTries)
+            m_codes.erase(code);
+        return invalid;
     }
     if (route == u"token" && queryValue(request, QStringLiteral("grant_type")) == u"refresh_token") {
         const auto it = m_refreshTokens.find(text(body, "refresh_token"));
@@ -417,9 +598,10 @@ Reply LoopbackService::rest(const Request& request, const QString& user, const Q
     if (request.method == "POST") {
         if (user.isEmpty())
             return databaseError(401, "42501", "new row violates row-level security policy for table \"pets\"");
-        Json row = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        Json row = bodyOf(request);
         if (!row.is_object() || !row["id"].is_string())
             return databaseError(400, "22P02", "invalid input syntax");
+        requireRowColumns(row);
         for (const Json& existing : m_pets)
             if (lower(existing["id"]) == lower(row["id"]))
                 return databaseError(409, "23505", "duplicate key value violates unique constraint \"pets_pkey\"");
@@ -437,9 +619,10 @@ Reply LoopbackService::rest(const Request& request, const QString& user, const Q
         return databaseError(400, "21000", "UPDATE requires a WHERE clause");
     Json out = Json::array();
     if (request.method == "PATCH") {
-        const Json changes = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        const Json changes = bodyOf(request);
         if (!changes.is_object())
             return databaseError(400, "22P02", "invalid input syntax");
+        requireRowColumns(changes);
         for (Json& row : m_pets)
             if (mine(row) && lower(row["id"]) == id) {
                 for (const auto& [key, value] : changes.items())
@@ -500,7 +683,7 @@ std::optional<std::string> LoopbackService::pictureVersion(const nlohmann::json&
 
 Reply LoopbackService::rpc(const Request& request, const QString& user, const QString& function)
 {
-    const Json params = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    const Json params = bodyOf(request);
     if (!params.is_object())
         return databaseError(400, "PGRST102", "Empty or invalid json");
     if (user.isEmpty())
@@ -518,11 +701,14 @@ Reply LoopbackService::rpc(const Request& request, const QString& user, const QS
     }
     if (function == u"report_petting") {
         Json results = Json::array();
-        const std::int64_t seconds = params.value("seconds", std::int64_t{0});
-        for (const Json& id : params.value("pet_ids", Json::array()))
+        const std::int64_t seconds = integer(params.value("seconds", Json(0)));
+        const Json ids = params.value("pet_ids", Json::array());
+        if (seconds < 0 || !ids.is_array() || !std::all_of(ids.begin(), ids.end(), [](const Json& id) { return id.is_string(); }))
+            throw Unusable{};
+        for (const Json& id : ids)
             for (Json& row : m_pets)
-                if (id.is_string() && lower(row["id"]) == lower(id) && lower(row["owner_id"]) == user) {
-                    row["xp"] = row["xp"].get<std::int64_t>() + seconds;
+                if (lower(row["id"]) == lower(id) && lower(row["owner_id"]) == user) {
+                    row["xp"] = saturatingAdd(row["xp"].get<std::int64_t>(), seconds);
                     const std::int64_t xp = row["xp"];
                     results.push_back({{"pet_id", row["id"]}, {"xp_gained", seconds}, {"xp", xp}, {"level", Level::number(xp)}});
                 }
@@ -627,12 +813,12 @@ Reply LoopbackService::rpc(const Request& request, const QString& user, const QS
             std::int64_t xp = 0;
             for (const Json& row : m_pets)
                 if (lower(row["owner_id"]) == id)
-                    xp = kind == "weekly_xp" ? xp + row["xp"].get<std::int64_t>() : std::max(xp, row["xp"].get<std::int64_t>());
+                    xp = kind == "weekly_xp" ? saturatingAdd(xp, row["xp"].get<std::int64_t>()) : std::max(xp, row["xp"].get<std::int64_t>());
             totals.emplace_back(xp, id);
         }
         std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         Json rows = Json::array();
-        const std::int64_t maxRows = params.value("max_rows", std::int64_t{0});
+        const std::int64_t maxRows = integer(params.value("max_rows", Json(0)));
         for (std::size_t i = 0; i < totals.size() && static_cast<std::int64_t>(i) < maxRows; ++i) {
             Json row{{"rank", i + 1}, {"user_id", totals[i].second.toStdString()}, {"is_me", totals[i].second == user},
                      {"xp", totals[i].first}, {"level", Level::number(totals[i].first)}};
@@ -659,7 +845,9 @@ Reply LoopbackService::storage(const Request& request, const QString& user, cons
     if (user.isEmpty())
         return storageError("403", "Unauthorized", "new row violates row-level security policy");
     if (request.method == "DELETE" && route == u"pets") {
-        const Json body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        const Json body = bodyOf(request);
+        if (!body.is_object() || !body.value("prefixes", Json::array()).is_array())
+            return storageError("400", "invalid", "The request body cannot be used");
         Json removed = Json::array();
         for (const Json& prefix : body.value("prefixes", Json::array())) {
             const QString path = QString::fromStdString(prefix.is_string() ? prefix.get<std::string>() : "");
@@ -778,4 +966,6 @@ void LoopbackService::setData(const nlohmann::json& data)
         m_friendships.clear();
         m_sequence = 0;
     }
+    // What was read is already where it came from.
+    m_reported = QByteArray::fromStdString(this->data().dump());
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 // A small HTTP/1.1 server on 127.0.0.1 that speaks the hosted service's interface, for tests and
-// for trying the application on one machine. Every request is recorded. Scripted replies, queued
-// per method and path, answer first (each once); what no script answers goes to the stateful
-// service when it is on (users with e-mail codes, sessions with a set lifetime, the profiles and
-// pets tables with owner checks, the remote functions, the pictures' storage and the account
-// deletion; leaderboard rows carry each user's pictured pet, and pictures a version that
-// follows their bytes), and gets 404 otherwise. One reply per connection, which is then closed.
+// for trying the application on one machine. Requests are recorded (all of them unless a limit is
+// set). Scripted replies, queued per method and path, answer first (each once); what no script
+// answers goes to the stateful service when it is on (users with e-mail codes, sessions with a set
+// lifetime, the profiles and pets tables with owner checks, the remote functions, the pictures'
+// storage and the account deletion; leaderboard rows carry each user's pictured pet, and pictures
+// a version that follows their bytes), and gets 404 otherwise. The stateful service takes only
+// requests that carry the key, answers 400 for a body it cannot use (JSON nested deeper than
+// `maxNesting` included), saturates its sums, voids a sign-in code at its fifth wrong try and
+// after `codeLifetime` seconds. One reply per connection, which is then closed; connections past
+// the cap are closed unanswered, and one whose request stays incomplete is closed when it idles
+// or outlasts its deadline.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -29,6 +35,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 class LoopbackService : public QObject {
     Q_OBJECT
@@ -44,8 +51,31 @@ public:
         [[nodiscard]] bool hasHeader(const QByteArray& name) const;
         // Decoded query items in their order.
         [[nodiscard]] std::vector<std::pair<QString, QString>> queryItems() const;
-        [[nodiscard]] nlohmann::ordered_json json() const;   // null when the body is not JSON
+        // Null when the body is not JSON or nests deeper than maxNesting.
+        [[nodiscard]] nlohmann::ordered_json json() const;
     };
+
+    // How much one connection, and the service as a whole, may hold.
+    struct Limits {
+        int connections = 64;                    // open at once; more are closed at once
+        int idleMs = 10'000;                     // silence before a request is complete
+        int requestMs = 60'000;                  // from connecting to a complete request
+        qsizetype body = 64 * 1024 * 1024;       // bytes; a longer body is refused with 413
+        std::optional<std::size_t> log;          // requests kept, the newest; all when none
+    };
+    static constexpr qsizetype maxHeader = 64 * 1024;
+    static constexpr int maxNesting = 64;
+    static constexpr std::int64_t codeLifetime = 5 * 60;
+    static constexpr int codeTries = 5;
+
+    // A request read from the start of what a connection sent.
+    struct Parsed {
+        enum class Status { incomplete, complete, tooLarge, malformed };
+        Status status = Status::incomplete;
+        Request request;
+        qsizetype consumed = 0;   // bytes of the request, when complete
+    };
+    [[nodiscard]] static Parsed parse(const QByteArray& received, qsizetype maxBody);
 
     struct Reply {
         int status = 200;
@@ -69,6 +99,7 @@ public:
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] const QString& key() const { return m_key; }
 
+    void setLimits(Limits limits) { m_limits = limits; }
     void script(QByteArray method, QByteArray path, Reply reply);
     void setStateful(bool stateful) { m_stateful = stateful; }
     // Each new user also gets the account's record of the built-in pet, as the hosted service
@@ -80,8 +111,17 @@ public:
     void setSessionLifetime(std::int64_t seconds) { m_lifetime = seconds; }
     // Called with each sign-in code when it is made.
     std::function<void(const QString& email, const QString& code)> onCode;
-    // Called after each request that may have changed the stateful service's data.
-    std::function<void()> onChanged;
+    // Called with the stateful service's data as JSON text when it changed, at most once every
+    // changeDelayMs: the changes of a burst of requests come together.
+    std::function<void(const QByteArray& data)> onChanged;
+    void setChangeDelay(int ms) { m_changeDelayMs = ms; }
+    // Reports a change still waiting for its delay now.
+    void flushChanges();
+    // Unix seconds, for sessions and codes.
+    std::function<std::int64_t()> now;
+
+    // Records the request and answers it, as a connection does.
+    Reply respond(const Request& request);
 
     [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
     // The recorded requests whose path starts with prefix.
@@ -101,7 +141,15 @@ private:
         std::int64_t expiresAt = 0;
     };
 
+    struct Connection {
+        QByteArray received;
+        QTimer* idle = nullptr;
+        QDeadlineTimer deadline;   // for the whole request
+    };
+
+    void accept(QTcpSocket* socket);
     void readFrom(QTcpSocket* socket);
+    void changed();
     Reply answer(const Request& request);
     Reply stateful(const Request& request);
     Reply auth(const Request& request, const QString& route);
@@ -121,8 +169,19 @@ private:
     // A stored picture's version: it changes with the picture's bytes.
     [[nodiscard]] std::optional<std::string> pictureVersion(const nlohmann::json& pet) const;
 
+    struct Code {
+        QString code;
+        std::int64_t expiresAt = 0;
+        int wrongTries = 0;
+    };
+
     QString m_key;
     QTcpServer* m_server;
+    Limits m_limits;
+    std::map<QTcpSocket*, Connection> m_connections;
+    int m_changeDelayMs = 1000;
+    QTimer* m_changeTimer;
+    QByteArray m_reported;   // the data as last reported to onChanged
     bool m_stateful = false;
     bool m_defaultPets = false;
     std::int64_t m_lifetime = 3600;
@@ -132,7 +191,7 @@ private:
 
     // The stateful service's data.
     std::map<QString, QString> m_users;   // e-mail -> id
-    std::map<QString, QString> m_codes;   // e-mail -> code
+    std::map<QString, Code> m_codes;   // e-mail -> its newest code
     std::map<QString, Session> m_sessions;        // access token -> session
     std::map<QString, QString> m_refreshTokens;   // refresh token -> user id
     std::map<QString, nlohmann::json> m_profiles;   // id -> row

@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -70,12 +71,17 @@ TEST(QtDialogsTest, AnAlertAnswersThePressedButtonAndItsTexts)
         message = box->text();
         informative = box->informativeText();
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        // The informative text may quote a server: never rich text, never a live link.
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            EXPECT_FALSE(label->openExternalLinks()) << label->text().toStdString();
+        }
         press(modal, QStringLiteral("Choose Another Photo…"));
     });
     const QStringList buttons{QStringLiteral("Choose Another Photo…"), QStringLiteral("Cancel")};
-    EXPECT_EQ(dialogs.alert(QStringLiteral("That's not a cat or a dog"), QStringLiteral("<b>why</b>"), buttons), 0);
+    EXPECT_EQ(dialogs.alert(QStringLiteral("That's not a cat or a dog"), QStringLiteral("<b>why</b> <a href=\"https://example.invalid/\">here</a>"), buttons), 0);
     EXPECT_EQ(message, QStringLiteral("That's not a cat or a dog"));
-    EXPECT_EQ(informative, QStringLiteral("<b>why</b>"));
+    EXPECT_EQ(informative, QStringLiteral("<b>why</b> <a href=\"https://example.invalid/\">here</a>"));
 
     whenModal([](QWidget* modal) { press(modal, QStringLiteral("Cancel")); });
     EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1);

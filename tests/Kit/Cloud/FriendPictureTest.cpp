@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using PngChunks::Chunk;
 
@@ -135,6 +136,77 @@ TEST(FriendPicture, AcceptsTheLargestSide)
     const std::optional<QImage> largest = FriendPicture::image(PngChunks::file(PngChunks::plain(4096, 4096)), 320);
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->size(), QSize(320, 320));
+}
+
+// A picture of zeros: the header, a palette where the colour type needs one, and image data
+// inflating to `raw` bytes split over `parts` IDAT chunks.
+QByteArray zeroPicture(const Chunk& ihdr, std::uint64_t raw, int parts = 1, const QByteArray& after = {})
+{
+    std::vector<Chunk> chunks{ihdr};
+    if (ihdr.data[9] == 3)
+        chunks.push_back({"PLTE", QByteArray(6, '\x40')});
+    const QByteArray data = PngChunks::deflatedZeros(raw) + after;
+    const qsizetype part = data.size() / parts + 1;
+    for (qsizetype at = 0; at < data.size(); at += part)
+        chunks.push_back({"IDAT", data.mid(at, part)});
+    chunks.push_back({"IEND", {}});
+    return PngChunks::file(chunks);
+}
+
+struct DepthCase {
+    const char* name;
+    int bitDepth, colourType;
+    bool interlaced;
+    std::uint64_t raw;   // what a 33 × 17 picture's image data inflates to
+};
+
+class FriendPictureDepth : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(FriendPictureDepth, DecodesEveryBitDepthAndColourType)
+{
+    const DepthCase& c = GetParam();
+    const Chunk ihdr = PngChunks::header(33, 17, c.bitDepth, c.colourType, c.interlaced);
+    const std::optional<QImage> picture = FriendPicture::image(zeroPicture(ihdr, c.raw), 320);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(33, 17));
+    // One byte more or less than the header describes is no picture.
+    EXPECT_FALSE(FriendPicture::image(zeroPicture(ihdr, c.raw + 1), 320));
+    EXPECT_FALSE(FriendPicture::image(zeroPicture(ihdr, c.raw - 1), 320));
+}
+
+// Rows of 33 pixels, each with its filter byte; interlaced, the seven passes' rows.
+INSTANTIATE_TEST_SUITE_P(Cases, FriendPictureDepth, testing::Values(
+    DepthCase{"Grey1", 1, 0, false, 17 * (1 + 5)},
+    DepthCase{"Grey16", 16, 0, false, 17 * (1 + 66)},
+    DepthCase{"Palette2", 2, 3, false, 17 * (1 + 9)},
+    DepthCase{"Rgb8", 8, 2, false, 17 * (1 + 99)},
+    DepthCase{"Rgb16", 16, 2, false, 17 * (1 + 198)},
+    DepthCase{"GreyAlpha16", 16, 4, false, 17 * (1 + 132)},
+    DepthCase{"Rgba16", 16, 6, false, 17 * (1 + 264)},
+    DepthCase{"Rgba8Interlaced", 8, 6, true,
+              3 * (1 + 5 * 4) + 3 * (1 + 4 * 4) + 2 * (1 + 9 * 4) + 5 * (1 + 8 * 4) + 4 * (1 + 17 * 4) + 9 * (1 + 16 * 4) +
+                  8 * (1 + 33 * 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FriendPicture, ImageDataBeyondThePictureIsRefusedWithoutInflatingIt)
+{
+    const Chunk ihdr = PngChunks::header(64, 64, 8, 6);
+    const std::uint64_t raw = 64 * (1 + 64 * 4);
+    EXPECT_TRUE(FriendPicture::image(zeroPicture(ihdr, raw, 3), 320));
+    // A decoder inflates the rest to its end: a 2 MiB stream of zeros is some 2 GB.
+    EXPECT_FALSE(FriendPicture::image(zeroPicture(ihdr, raw * 1000, 3), 320));
+    EXPECT_FALSE(FriendPicture::image(zeroPicture(ihdr, raw, 1, "more"), 320));
+}
+
+TEST(FriendPicture, ASixteenBitPictureIsRefusedBeforeItsFullSizeBufferExists)
+{
+    // 130 KB that Qt decodes into a 128 MiB buffer of 16-bit samples before scaling it.
+    const QByteArray deep = zeroPicture(PngChunks::header(4096, 4096, 16, 6), 4096ull * (1 + 4096 * 8));
+    EXPECT_LT(deep.size(), 200 * 1024);
+    EXPECT_FALSE(FriendPicture::image(deep, 320));
+    // Its 8-bit twin, and a 16-bit picture of a quarter of the area, decode.
+    EXPECT_TRUE(FriendPicture::image(zeroPicture(PngChunks::header(4096, 4096, 8, 6), 4096ull * (1 + 4096 * 4)), 320));
+    EXPECT_TRUE(FriendPicture::image(zeroPicture(PngChunks::header(2048, 2048, 16, 6), 2048ull * (1 + 2048 * 8)), 320));
 }
 
 TEST(FriendPicture, Crc32MatchesKnownValues)

@@ -220,6 +220,27 @@ TEST_F(PetSyncTest, AStoredListThatDoesNotDecodeIsEmpty)
     EXPECT_TRUE(sync.pets().empty());
 }
 
+TEST_F(PetSyncTest, AServerListTooLargeForTheSettingsFileIsNotCached)
+{
+    defaults.setString(QStringLiteral("other"), QStringLiteral("kept"));
+    startWith(A, {photo(Uuid::random(), QStringLiteral("Small"))});
+    const QString key = QStringLiteral("cloud.pets.") + A.upper();
+    ASSERT_TRUE(defaults.contains(key));
+
+    // 130 names of 100 KiB encode past the 16 MiB that the settings file reads back.
+    std::vector<ServerPet> large;
+    for (int i = 0; i < 130; ++i)
+        large.push_back(photo(Uuid::random(), QString(100 * 1024, u'n')));
+    sync.stop();
+    startWith(A, large);
+    EXPECT_EQ(sync.pets().size(), 130u);
+    EXPECT_FALSE(defaults.contains(key));
+
+    const Platform::Defaults reopened{QStringLiteral("test"), dir.path()};
+    EXPECT_EQ(reopened.string(QStringLiteral("other")), QStringLiteral("kept"));
+    EXPECT_FALSE(reopened.contains(key));
+}
+
 // ---- Fetching and restoring ----
 
 TEST_F(PetSyncTest, RestoresServerPhotoPetsInOrderAndClaimsKnownOnes)

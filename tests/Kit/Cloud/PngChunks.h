@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <zlib.h>
+
+#include <array>
 #include <vector>
 
 namespace PngChunks {
@@ -69,6 +72,38 @@ inline std::vector<Chunk> plain(int width = 4, int height = 3)
             kept.push_back(std::move(chunk));
     }
     return kept;
+}
+
+// One zlib stream of `count` zero bytes, made without holding them.
+inline QByteArray deflatedZeros(std::uint64_t count)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    static constexpr std::array<unsigned char, 64 * 1024> zeros{};
+    std::array<unsigned char, 64 * 1024> out{};
+    QByteArray deflated;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        const std::uint64_t now = std::min<std::uint64_t>(count, zeros.size());
+        count -= now;
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = uInt(now);
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, count == 0 ? Z_FINISH : Z_NO_FLUSH);
+            deflated.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return deflated;
+}
+
+// The header chunk of a picture: size, bit depth, colour type and interlace method.
+inline Chunk header(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, bool interlaced = false)
+{
+    const char rest[5] = {char(bitDepth), char(colourType), 0, 0, char(interlaced)};
+    return {"IHDR", bigEndian(width) + bigEndian(height) + QByteArray(rest, 5)};
 }
 
 }   // namespace PngChunks

@@ -170,6 +170,33 @@ TEST(DefaultsTest, AFailedSaveKeepsTheValuesAndTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // no temporary left
 }
 
+TEST(DefaultsTest, AChangeThatTheFileCouldNotReadBackIsRefused)
+{
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    ASSERT_TRUE(d.setString("kept", "old"));
+    ASSERT_TRUE(d.setData("list", QByteArray(1024, 'x')));
+    const QByteArray before = fileText(dir);
+    QSignalSpy changed(&d, &Defaults::changed);
+
+    // 13 MiB of data is 17 MiB of base64, past the 16 MiB that a start reads.
+    EXPECT_FALSE(d.setData("list", QByteArray(13 * 1024 * 1024, 'x')));
+    QVariant deep = QVariantList{1};
+    for (int i = 0; i < 200; ++i)   // each level is two levels of JSON
+        deep = QVariantList{deep};
+    EXPECT_FALSE(d.setObject("deep", deep));
+    EXPECT_EQ(d.data("list"), QByteArray(1024, 'x'));
+    EXPECT_FALSE(d.contains("deep"));
+    EXPECT_EQ(fileText(dir), before);
+    EXPECT_EQ(changed.count(), 0);
+
+    // What fits is still saved, and the file reads back whole.
+    EXPECT_TRUE(d.setData("list", QByteArray(11 * 1024 * 1024, 'x')));
+    const Defaults reopened(QString(Defaults::standardDomain), dir.path());
+    EXPECT_EQ(reopened.string("kept"), QString("old"));
+    EXPECT_EQ(reopened.data("list")->size(), 11 * 1024 * 1024);
+}
+
 TEST(DefaultsTest, UnreadableEntriesAreSkippedAndTheRestIsKept)
 {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -7,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +101,65 @@ TEST_F(SingleInstanceTest, TheInstanceEndsWithItsProcessAndAStaleSocketIsReplace
     ASSERT_EQ(first.claim(), SingleInstance::Role::first);
     EXPECT_TRUE(first.isListening());
     EXPECT_EQ(secondLaunch({runtime.path()}), 0);
+}
+
+// What a crash, a stray tool or another program may leave at the lock's and the socket's paths.
+struct LeftCase {
+    const char* name;
+    const char* path;                                   // "tessiv.lock" or "tessiv.socket"
+    std::function<void(const QString& at, const QString& elsewhere)> leave;
+};
+
+class SingleInstanceLeft : public testing::TestWithParam<LeftCase> {};
+
+TEST_P(SingleInstanceLeft, IsReplacedAndOnlyOneInstanceRuns)
+{
+    const LeftCase& c = GetParam();
+    QTemporaryDir runtime, elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    c.leave(QDir(runtime.path()).filePath(QString::fromLatin1(c.path)), target);
+
+    SingleInstance first{runtime.path()};
+    ASSERT_EQ(first.claim(), SingleInstance::Role::first);
+    EXPECT_TRUE(first.isListening());
+    EXPECT_EQ(secondLaunch({runtime.path()}), 0);   // it found the first one, so it did not run
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceLeft, testing::Values(
+    LeftCase{"FolderAtTheLock", "tessiv.lock", [](const QString& at, const QString&) { ASSERT_TRUE(QDir().mkdir(at)); }},
+    LeftCase{"LinkAtTheLock", "tessiv.lock", [](const QString& at, const QString& to) { ASSERT_TRUE(QFile::link(to, at)); }},
+    LeftCase{"DanglingLinkAtTheLock", "tessiv.lock",
+             [](const QString& at, const QString& to) { ASSERT_TRUE(QFile::link(to + QStringLiteral(".gone"), at)); }},
+    LeftCase{"FolderAtTheSocket", "tessiv.socket", [](const QString& at, const QString&) { ASSERT_TRUE(QDir().mkdir(at)); }},
+    LeftCase{"LinkAtTheSocket", "tessiv.socket", [](const QString& at, const QString& to) { ASSERT_TRUE(QFile::link(to, at)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleInstanceTest, ALockPathItMayNotReplaceKeepsItFromRunning)
+{
+    // A folder with contents is never emptied to make room.
+    const QString lock = runtime.filePath(QStringLiteral("tessiv.lock"));
+    ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
+    EXPECT_EQ(first.claim(), SingleInstance::Role::unreachable);
+    EXPECT_FALSE(first.isListening());
+    EXPECT_TRUE(QFileInfo::exists(lock + QStringLiteral("/inside")));
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+
+    if (geteuid() != 0)
+        return;
+    // Another user's file is not ours to lock, nor to remove.
+    QFile foreign(lock);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    ASSERT_EQ(chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+    SingleInstance again{runtime.path()};
+    EXPECT_EQ(again.claim(), SingleInstance::Role::unreachable);
+    EXPECT_TRUE(QFileInfo::exists(lock));
 }
 
 TEST(SingleInstanceWithoutFolder, EveryLaunchIsTheFirst)
