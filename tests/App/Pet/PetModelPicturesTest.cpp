@@ -216,6 +216,8 @@ TEST_F(PetModelPicturesTest, AnImportedPhotoBecomesTheChosenPetNamedByItsSpecies
 {
     make();
     startSync();
+    // The wait below runs the event loop, where the sync would send the create and clear it.
+    backend.hold(Op::insertPet);
     QSignalSpy importing(model.get(), &PetModel::importingChanged);
     model->importPhoto(photoFile());
     EXPECT_TRUE(model->importing());
