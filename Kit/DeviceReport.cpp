@@ -46,6 +46,8 @@ QString DeviceReport::text() const
     if (sensorTest)
         lines << QStringLiteral("Sensor test: ") + *sensorTest;
     lines << QStringLiteral("Account: ") + (username ? QLatin1Char('@') + *username : QStringLiteral("no username"));
+    if (failures > 0)
+        lines << QStringLiteral("Failures logged: ") + QString::number(failures);
     return lines.join(QLatin1Char('\n'));
 }
 

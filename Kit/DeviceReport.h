@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct DeviceReport {
     bool pointer = false;
     std::optional<QString> username;
     std::optional<QString> sensorTest;   // the last graded test's summary
+    std::uint64_t failures = 0;          // failures handled by going on since the start, each in the log
 
     // Lines joined by a line feed, none after the last.
     [[nodiscard]] QString text() const;

@@ -5,6 +5,8 @@
 // reach a deleted service. Posting from the main thread itself defers to the next turn, which is
 // how a task that must start later than its caller is started.
 
+#include "Platform/Failures/Failures.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -23,6 +25,7 @@ void post(QObject* context, Fn&& fn)
             try {
                 f();
             } catch (...) {
+                Platform::Failures::noteHandled("work handed to the main thread");
             }
         },
         Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 // awaits nor cancels it, and holding it keeps nothing alive.
 
 #include "Kit/MainThread.h"
+#include "Platform/Failures/Failures.h"
 
 #include <QObject>
 
@@ -39,6 +40,7 @@ private:
         try {
             co_await std::move(task);
         } catch (...) {
+            Platform::Failures::noteHandled("a task nobody waits for");
         }
         *done = true;
     }

@@ -5,9 +5,9 @@
 // coordinator from its first use (a window asking for the account may come first).
 
 #include "App/Application/LaunchMode.h"
-#include "App/Pet/PetModel.h"
-#include "App/Drawing/PetView.h"
 #include "App/Application/Reopen.h"
+#include "App/Drawing/PetView.h"
+#include "App/Pet/PetModel.h"
 #include "App/Services/Updates.h"
 #include "Kit/Cloud/CloudConfig.h"
 

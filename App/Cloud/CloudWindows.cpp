@@ -1,9 +1,9 @@
 #include "App/Cloud/CloudWindows.h"
 
-#include "App/Panel/NotchWindow.h"
 #include "App/Guide/PettingGuideWindow.h"
-#include "App/Windows/SettingsWindow.h"
+#include "App/Panel/NotchWindow.h"
 #include "App/SignIn/SignInWindow.h"
+#include "App/Windows/SettingsWindow.h"
 
 CloudWindows::CloudWindows(SignInWindow& signIn, PettingGuideWindow& guide, SettingsWindow& settings, std::function<NotchWindow*()> panel)
     : m_signIn(signIn), m_guide(guide), m_settings(settings), m_panel(std::move(panel))

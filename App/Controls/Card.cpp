@@ -1,7 +1,7 @@
 #include "App/Controls/Card.h"
 
-#include "App/Look/RoundedFont.h"
 #include "App/Controls/ThemedLabel.h"
+#include "App/Look/RoundedFont.h"
 #include "App/Look/WarmShadow.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "App/Controls/Heading.h"
 
-#include "App/Look/RoundedFont.h"
 #include "App/Controls/ThemedLabel.h"
+#include "App/Look/RoundedFont.h"
 
 #include <QVBoxLayout>
 

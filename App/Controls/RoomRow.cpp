@@ -1,8 +1,8 @@
 #include "App/Controls/RoomRow.h"
 
-#include "App/Look/RoundedFont.h"
 #include "App/Controls/SymbolIcon.h"
 #include "App/Controls/ThemedLabel.h"
+#include "App/Look/RoundedFont.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "App/Guide/PettingGuide.h"
 
-#include "App/Pet/PetModel.h"
 #include "App/Guide/PettingGuideView.h"
+#include "App/Pet/PetModel.h"
 #include "Kit/Preferences.h"
 #include "Kit/Sensor/LightSensor.h"
 #include "Platform/Defaults/Defaults.h"

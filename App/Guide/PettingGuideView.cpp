@@ -4,8 +4,8 @@
 #include "App/Controls/Heading.h"
 #include "App/Controls/LinkButton.h"
 #include "App/Controls/PrimaryButton.h"
-#include "App/Windows/RoomWindowChrome.h"
 #include "App/Controls/ShadeMeter.h"
+#include "App/Windows/RoomWindowChrome.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

@@ -48,6 +48,13 @@ public:
     [[nodiscard]] std::optional<Appearance> appearance() const { return m_appearance; }
     void setAppearance(std::optional<Appearance> appearance);
     [[nodiscard]] QColor colour(ThemeColour c) const { return resolve(c, m_appearance); }
+    // The colour made see-through: opacity 1 is the colour itself.
+    [[nodiscard]] QColor colour(ThemeColour c, double opacity) const
+    {
+        QColor seen = colour(c);
+        seen.setAlphaF(float(opacity));
+        return seen;
+    }
 
     // From now on the appearance is the desktop's stated preference, or, while it states none,
     // the one the application palette suggests.

@@ -2,9 +2,9 @@
 // the application already runs for this user (it is then asked to reopen, and this launch ends
 // with 0), the former product's data is migrated and the application runs.
 
-#include "App/Demo/DemoRenderer.h"
 #include "App/Application/LaunchMode.h"
 #include "App/Application/TessivApp.h"
+#include "App/Demo/DemoRenderer.h"
 #include "Kit/LegacyData.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"

@@ -6,17 +6,22 @@
 // owns no model: it follows the objects it is given and calls their operations, and it hides the
 // window that hosts it before it opens another window.
 
-#include "App/Menu/MenuContent.h"
 #include "App/Drawing/PetView.h"
+#include "App/Menu/MenuContent.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AFKNotice;
 class Account;
 class LevelBar;
+class MenuAddTile;
+class MenuAvatar;
+class MoodHearts;
 class PetSync;
 class QHBoxLayout;
 class QWidget;
@@ -36,8 +41,6 @@ public:
     static constexpr int previewWidth = 86;
     static constexpr int previewHeight = 74;
     static constexpr double previewPetHeight = 58;
-    static constexpr int avatarSide = 44;
-    static constexpr int avatarNameWidth = 56;
     static constexpr int bubbleSide = 26;
     static constexpr int promptPortraitHeight = 64;
 
@@ -89,11 +92,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Avatar;
-    class AddTile;
-    class AfkNotice;
-    class Hearts;
-
     [[nodiscard]] const std::optional<QImage>& portrait();
     QWidget* buildSignedIn();
     QWidget* buildSignedOut();
@@ -111,14 +109,14 @@ private:
     QWidget* m_signedOut = nullptr;
     ThemedLabel* m_name = nullptr;
     QWidget* m_moodRow = nullptr;
-    Hearts* m_hearts = nullptr;
+    MoodHearts* m_hearts = nullptr;
     ThemedLabel* m_mood = nullptr;
     QWidget* m_levelHolder = nullptr;
     LevelBar* m_level = nullptr;
-    AfkNotice* m_afk = nullptr;
+    AFKNotice* m_afk = nullptr;
     QHBoxLayout* m_pickerRow = nullptr;
-    std::vector<Avatar*> m_avatars;
-    AddTile* m_add = nullptr;
+    std::vector<std::unique_ptr<MenuAvatar>> m_avatars;   // children of the picker, ended as it is rebuilt
+    MenuAddTile* m_add = nullptr;
     ToggleSwitch* m_showPet = nullptr;
     ThemedLabel* m_showTitle = nullptr;
     ToggleSwitch* m_purr = nullptr;

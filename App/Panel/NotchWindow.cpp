@@ -36,7 +36,7 @@ NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     m_panel->setWindowTitle(QStringLiteral("Tessiv"));
-    auto* box = new QVBoxLayout(m_panel);
+    auto* box = new QVBoxLayout(m_panel.get());
     box->setContentsMargins(0, 0, 0, 0);
     m_panel->winId();   // the native window exists before it is first shown, so its states apply at mapping
     Platform::PanelWindow::keepOnAllWorkspaces(*m_panel->windowHandle());
@@ -64,14 +64,11 @@ NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
     connect(&m_services.model, &PetModel::spriteChanged, this, &NotchWindow::layout, Qt::QueuedConnection);
 }
 
-NotchWindow::~NotchWindow()
-{
-    delete m_panel;
-}
+NotchWindow::~NotchWindow() = default;
 
 QWidget* NotchWindow::panel() const
 {
-    return m_panel;
+    return m_panel.get();
 }
 
 void NotchWindow::watch(QScreen* screen)
@@ -113,9 +110,9 @@ std::optional<QPointF> NotchWindow::place(std::optional<QPointF> point, std::opt
 
 void NotchWindow::rebuild()
 {
-    delete m_view;
-    m_view = new PetView(m_services, m_petHeight, PetView::Use::panel, m_panel);
-    m_panel->layout()->addWidget(m_view);
+    m_view.reset();
+    m_view = std::make_unique<PetView>(m_services, m_petHeight, PetView::Use::panel, m_panel.get());
+    m_panel->layout()->addWidget(m_view.get());
     layout();
 }
 

@@ -7,14 +7,15 @@
 // preference and picture changes. The owner decides when the pet may be seen (isShown). Main
 // thread only.
 
-#include "App/Panel/NotchGeometry.h"
 #include "App/Drawing/PetView.h"
+#include "App/Panel/NotchGeometry.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     // Takes effect with the next applyPreferences(); to hide at once, also hide panel().
     void setIsShown(bool shown) { m_isShown = shown; }
     [[nodiscard]] QWidget* panel() const;
-    [[nodiscard]] PetView* view() const { return m_view; }
+    [[nodiscard]] PetView* view() const { return m_view.get(); }
 
     // Brings the panel up to date with the preferences and with isShown; also runs on every
     // change of the preferences.
@@ -65,8 +66,8 @@ private:
     void watch(class QScreen* screen);
 
     PetView::Services m_services;
-    DragView* m_panel;   // owned; created once, never replaced
-    PetView* m_view = nullptr;
+    std::unique_ptr<DragView> m_panel;   // created once, never replaced
+    std::unique_ptr<PetView> m_view;     // the panel's child, ended before it
     double m_petHeight;
     std::optional<QPointF> m_position;
     QPointF m_feet;

@@ -3,6 +3,8 @@
 // Work run on Qt's global pool whose result comes back to the main thread, to a callback that
 // runs only while its context object lives.
 
+#include "Platform/Failures/Failures.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,8 +13,8 @@
 #include <utility>
 
 // Calls work() on a pool thread, then done(result) on context's thread. Once context is gone
-// nothing comes back; done must not throw into the event loop and any failure it lets out is
-// dropped there.
+// nothing comes back. A failure that done lets out is noted and goes no further, as it must not
+// unwind through the event loop.
 template <class Work, class Done>
 void inBackground(QObject& context, Work work, Done done)
 {
@@ -24,6 +26,7 @@ void inBackground(QObject& context, Work work, Done done)
         try {
             done(watcher->result());
         } catch (...) {
+            Platform::Failures::noteHandled("finishing picture work");
         }
     });
     watcher->setFuture(QtConcurrent::run(std::move(work)));

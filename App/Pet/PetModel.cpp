@@ -1,14 +1,14 @@
 #include "App/Pet/PetModel.h"
 
-#include "App/Windows/Dialogs.h"
 #include "App/Capture/HandCaptureWindow.h"
 #include "App/Pet/InBackground.h"
 #include "App/Pet/PhotoImport.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
-#include "App/Sound/Purr.h"
 #include "App/Services/SensorTestRun.h"
 #include "App/Services/SystemValues.h"
+#include "App/Sound/Purr.h"
+#include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
 #include "Kit/Hand/HandCutout.h"
 #include "Kit/Hand/HandStore.h"
@@ -20,6 +20,7 @@
 #include "Kit/Preferences.h"
 #include "Kit/Sensor/LightSensor.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/Failures/Failures.h"
 #include "Platform/LoginItem/LoginItem.h"
 
 #include <QDir>
@@ -191,6 +192,7 @@ void PetModel::start()
             try {
                 applyPreferences();
             } catch (...) {
+                Platform::Failures::noteHandled("applying the preferences");
             }
         },
         Qt::QueuedConnection);
@@ -199,6 +201,7 @@ void PetModel::start()
         try {
             tick();
         } catch (...) {
+            Platform::Failures::noteHandled("the pet's tick");
         }
     });
     m_timer->start();
@@ -516,6 +519,7 @@ void PetModel::deleteHand(const Uuid& id)
     try {
         m_hands->remove(id);
     } catch (...) {
+        Platform::Failures::noteHandled("deleting a hand");
     }
     if (Preferences::hand(m_services.defaults) == HandChoice::captured(id))
         Preferences::setHand(m_services.defaults, HandChoice::none());

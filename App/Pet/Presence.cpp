@@ -1,5 +1,6 @@
 #include "App/Pet/Presence.h"
 
+#include "Platform/Failures/Failures.h"
 #include "Platform/Session/Session.h"
 
 #include <QTimer>
@@ -56,6 +57,7 @@ void Presence::watch(Signal signal, void (Presence::*handler)())
         try {
             (this->*handler)();
         } catch (...) {
+            Platform::Failures::noteHandled("following the session");
         }
         recompute();
     }));
@@ -104,6 +106,7 @@ void Presence::screensChanged()
         try {
             checkLid();
         } catch (...) {
+            Platform::Failures::noteHandled("reading the lid");
         }
     });
 }

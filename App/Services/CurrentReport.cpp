@@ -6,6 +6,7 @@
 #include "Kit/Cloud/Account.h"
 #include "Kit/Preferences.h"
 #include "Platform/Bundle/Bundle.h"
+#include "Platform/Failures/Failures.h"
 #include "Platform/Screens/Screens.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,7 @@ DeviceReport currentReport(PetModel& model, const Account& account, const QStrin
                                   i == 0});
     }
     report.lidClosed = model.presence().lidClosed();
+    report.failures = Platform::Failures::handledCount();
     report.lux = model.sensor().lux();
     report.room = model.sensor().room();
     report.coverSensor = Preferences::sensorEnabled(sources.defaults);

@@ -1,7 +1,7 @@
 #include "App/SignIn/SignInWindow.h"
 
-#include "App/Windows/RoomWindow.h"
 #include "App/SignIn/SignInView.h"
+#include "App/Windows/RoomWindow.h"
 
 SignInWindow::SignInWindow(Theme& theme, const RoundedFont& font) : m_theme(theme), m_font(font) {}
 

@@ -2,14 +2,9 @@
 
 #include "App/Windows/RoomWindow.h"
 
-RoomOpener::~RoomOpener()
-{
-    delete m_window;   // a top-level window has no parent to end it
-}
-
 RoomWindow* RoomOpener::window() const
 {
-    return m_window;
+    return m_window.get();
 }
 
 void RoomOpener::close()
@@ -17,13 +12,12 @@ void RoomOpener::close()
     if (!m_window)
         return;
     m_window->close();
-    m_window->deleteLater();
-    m_window = nullptr;
+    m_window.release()->deleteLater();   // close() may come from the window's own signal
 }
 
 void RoomOpener::present(const std::function<RoomWindow*()>& build)
 {
     if (!m_window)
-        m_window = build();
+        m_window.reset(build());
     m_window->present();
 }

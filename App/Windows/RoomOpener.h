@@ -3,7 +3,7 @@
 // Keeps the one window of a kind that the application shows: built on first use, brought forward
 // when asked again, closed and forgotten when its owner says so.
 
-#include <QPointer>
+#include "App/Windows/OwnedWindow.h"
 
 #include <functional>
 
@@ -12,7 +12,6 @@ class RoomWindow;
 class RoomOpener {
 public:
     RoomOpener() = default;
-    ~RoomOpener();
     RoomOpener(const RoomOpener&) = delete;
     RoomOpener& operator=(const RoomOpener&) = delete;
 
@@ -26,5 +25,5 @@ protected:
     void present(const std::function<RoomWindow*()>& build);
 
 private:
-    QPointer<RoomWindow> m_window;
+    OwnedWindow<RoomWindow> m_window;
 };

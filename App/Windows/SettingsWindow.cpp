@@ -5,16 +5,11 @@
 
 SettingsWindow::SettingsWindow(QObject* parent) : QObject(parent) {}
 
-SettingsWindow::~SettingsWindow()
-{
-    delete m_window;   // a top-level window has no parent to end it
-}
-
 void SettingsWindow::showFromMenu()
 {
     MainThread::post(this, [this] {
         if (!m_window && m_factory)
-            m_window = m_factory();
+            m_window.reset(m_factory());
         if (m_window)
             bringFront();
     });

@@ -5,10 +5,10 @@
 // this opener); it is made on the first opening, kept while it exists, and made again after
 // something deleted it.
 
+#include "App/Windows/OwnedWindow.h"
 #include "App/Windows/RoomWindow.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
@@ -18,7 +18,6 @@ public:
     using Factory = std::function<RoomWindow*()>;
 
     explicit SettingsWindow(QObject* parent = nullptr);
-    ~SettingsWindow() override;
 
     // Without a factory nothing opens.
     void setFactory(Factory factory) { m_factory = std::move(factory); }
@@ -30,11 +29,11 @@ public:
     void close();
 
     // The window while it exists.
-    [[nodiscard]] RoomWindow* window() const { return m_window; }
+    [[nodiscard]] RoomWindow* window() const { return m_window.get(); }
 
 private:
     void bringFront();
 
     Factory m_factory;
-    QPointer<RoomWindow> m_window;
+    OwnedWindow<RoomWindow> m_window;
 };

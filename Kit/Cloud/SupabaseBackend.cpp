@@ -3,9 +3,11 @@
 #include "Kit/Cloud/ClientError.h"
 #include "Kit/Cloud/CloudJson.h"
 #include "Kit/JsonRecord.h"
+#include "Platform/Failures/Failures.h"
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,14 +56,19 @@ std::vector<Record> decodedList(const QByteArray& body)
 template <class Record>
 Record decodeOne(const QByteArray& body)
 {
+    std::optional<Record> record;
     try {
-        return Record::fromJson(parsed(body));
+        const Json json = parsed(body);
+        if (!json.is_array())
+            record = Record::fromJson(json);
+        else if (const std::vector<Record> records = CloudJson::list<Record>(json); !records.empty())
+            record = records.front();
     } catch (...) {
+        throw CloudError::from(std::current_exception());
     }
-    const std::vector<Record> records = decodedList<Record>(body);
-    if (records.empty())
+    if (!record)
         throw CloudError::server("empty reply");
-    return records.front();
+    return *std::move(record);
 }
 
 // The item name the client keeps its session under: "sb-<first label of the host>-auth-token".
@@ -171,6 +178,7 @@ QCoro::Task<> SupabaseBackend::signOut()
     try {
         co_await m_client->signOut();
     } catch (...) {
+        Platform::Failures::noteHandled("signing out");   // signed out here all the same
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/MainThread.h"
 #include "Kit/Pet/LibraryError.h"
+#include "Platform/Failures/Failures.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 
 #include <QPointer>
@@ -241,6 +242,7 @@ void HandStore::notePainter(const LibraryFolder<Hand>& files, const Uuid& id)
         record->painter = HandPainter::version;
         files.write(*record);
     } catch (...) {
+        Platform::Failures::noteHandled("noting a hand's painter");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/HostedClient/HostedClient.h"
 
+#include "Platform/Failures/Failures.h"
 #include "Platform/HostedClient/ClientFailure.h"
 
 #include <QDateTime>
@@ -149,6 +150,7 @@ HostedClient::HostedClient(QUrl url, QString key, SessionStore& store, QString s
             try {
                 co_await client->refresh();
             } catch (...) {
+                Platform::Failures::noteHandled("refreshing the session");
             }
         }(this);
     });
@@ -345,6 +347,7 @@ QCoro::Task<> HostedClient::signOut()
         const QByteArray empty;
         co_await call(Service::auth, "POST", url, headers, empty);
     } catch (...) {
+        Platform::Failures::noteHandled("telling the service of a sign-out");
     }
 }
 

@@ -75,6 +75,11 @@ Session::~Session()
     subscribe(false);
 }
 
+void Session::CloseDisplay::operator()(_XDisplay* display) const
+{
+    XCloseDisplay(display);
+}
+
 QString Session::sessionPath()
 {
     // Logind's "auto" session stands for the caller's own, but signals come from the session's
@@ -110,7 +115,9 @@ bool Session::screensaverIsActive()
 bool Session::displayIsAsleep()
 {
     // Only an X server knows; without one (offscreen, or no DISPLAY) the displays count as awake.
-    Display* display = XOpenDisplay(nullptr);
+    if (!m_display)
+        m_display.reset(XOpenDisplay(nullptr));
+    Display* display = m_display.get();
     if (!display)
         return false;
     bool asleep = false;
@@ -120,7 +127,6 @@ bool Session::displayIsAsleep()
     BOOL enabled = False;
     if (DPMSQueryExtension(display, &event, &error) && DPMSCapable(display) && DPMSInfo(display, &level, &enabled))
         asleep = enabled && level != DPMSModeOn;
-    XCloseDisplay(display);
     return asleep;
 }
 

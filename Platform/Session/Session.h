@@ -5,7 +5,8 @@
 // Promise: the queries ask, each with one D-Bus call of at most a second (or one X11 request):
 // the logind session's LockedHint (the caller's session, found through logind's "auto" session);
 // GetActive of org.freedesktop.ScreenSaver, then of org.gnome.ScreenSaver; the display's DPMS
-// power level on the X server; logind's LidClosed, then <procRoot>/acpi/button/lid/*/state. Each
+// power level on the X server, over one connection opened at the first query and kept (tried again
+// at the next query while none could be opened); logind's LidClosed, then <procRoot>/acpi/button/lid/*/state. Each
 // answers false where nothing tells (no bus, no logind, no screensaver, no X server, no lid).
 // Between startWatching() and stopWatching() the signals below are emitted on the main thread:
 // from the session's Lock and Unlock signals and its LockedHint changes, the ScreenSaver
@@ -19,10 +20,12 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QScreen;
+struct _XDisplay;
 
 namespace Platform {
 
@@ -73,6 +76,10 @@ private:
     bool m_watching = false;
     bool m_displayAsleep = false;
     QTimer m_displayPoll;
+    struct CloseDisplay {
+        void operator()(_XDisplay* display) const;
+    };
+    std::unique_ptr<_XDisplay, CloseDisplay> m_display;
     std::vector<QMetaObject::Connection> m_screenConnections;
 };
 

@@ -1,8 +1,8 @@
 // One frame of the pet as the panel draws it at 2×: the body pre-rendered, a painted hand
 // cross-fading its frames, a full set of hearts and of XP bursts.
 
-#include "App/Drawing/PetDrawing.h"
 #include "App/Drawing/HandFrames.h"
+#include "App/Drawing/PetDrawing.h"
 #include "App/Drawing/Sprites.h"
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/Hand/HandProfile.h"

@@ -66,6 +66,10 @@ TEST(DeviceReport, OptionalLinesAndFallbacks)
               "  now 0.0 lux, room 12 lux\n"
               "Ways to pet: cover the sensor off, pointer on\n"
               "Account: no username");
+
+    // Failures handled by going on are counted only once there are some.
+    report.failures = 3;
+    EXPECT_TRUE(report.text().endsWith(QStringLiteral("\nAccount: no username\nFailures logged: 3")));
 }
 
 TEST(DeviceReport, EqualFieldByField)

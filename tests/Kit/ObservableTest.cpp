@@ -1,5 +1,6 @@
 #include "Kit/MainThread.h"
 #include "Kit/Observable.h"
+#include "Platform/Failures/Failures.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +56,18 @@ TEST(MainThreadTest, PostRunsOnALaterTurnAndIsDroppedWithItsContext)
     context.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 1);
+}
+
+TEST(MainThreadTest, WorkThatThrowsStopsThereAndIsCountedAsAFailure)
+{
+    QObject context;
+    const std::uint64_t before = Platform::Failures::handledCount();
+    int after = 0;
+    MainThread::post(&context, [] { throw std::runtime_error("no space left"); });
+    MainThread::post(&context, [&] { ++after; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Platform::Failures::handledCount(), before + 1);
+    EXPECT_EQ(after, 1);
 }
 
 TEST(MainThreadTest, WorkPostedFromAnotherThreadRunsOnTheContextsThread)

@@ -1,10 +1,10 @@
 #include "App/Controls/Card.h"
 #include "App/Controls/LevelBar.h"
 #include "App/Controls/RoomRow.h"
-#include "App/Windows/RoomWindowChrome.h"
-#include "App/Look/RoundedFont.h"
 #include "App/Controls/SoftButton.h"
 #include "App/Controls/ThemedLabel.h"
+#include "App/Look/RoundedFont.h"
+#include "App/Windows/RoomWindowChrome.h"
 #include "tests/App/Controls/Stage.h"
 #include "tests/WaitUntil.h"
 

@@ -3,8 +3,8 @@
 // Renders a view the way a window shows it: on the paper-coloured chrome with room for shadows
 // around it, and keeps the picture in the build folder.
 
-#include "App/Windows/RoomWindowChrome.h"
 #include "App/Look/Theme.h"
+#include "App/Windows/RoomWindowChrome.h"
 #include "tests/Renders.h"
 
 #include <QApplication>

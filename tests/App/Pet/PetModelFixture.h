@@ -3,11 +3,11 @@
 // A pet model over temporary libraries and settings, with a hand-driven clock, pointer, session,
 // dialogs, picture work and hand capture, for the model's tests to drive tick by tick.
 
-#include "App/Windows/Dialogs.h"
 #include "App/Capture/HandCaptureWindow.h"
 #include "App/Pet/PetModel.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
+#include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
 #include "Kit/Hand/HandCutout.h"
 #include "Kit/Hand/HandStore.h"
@@ -16,8 +16,8 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/StandardFolders/StandardFolders.h"
-#include "tests/App/Sound/FakePurrEngines.h"
 #include "tests/App/Pet/FakeSession.h"
+#include "tests/App/Sound/FakePurrEngines.h"
 
 #include <QCoreApplication>
 #include <QImage>
