@@ -62,8 +62,11 @@ Cloud::Cloud(PetModel& model, const std::optional<CloudConfig>& config, Services
         weakModel->setXPBursts(std::move(bursts));
         weakModel->updateDrawing();
     };
-    m_model.setSync(m_sync.get());
-    m_model.setXp(m_xp.get());
+    // The connections end with either side, so the model never reaches a sync or reporter gone.
+    connect(&m_model, &PetModel::ticked, m_xp.get(), &XPReporter::tick);
+    connect(&m_model, &PetModel::petAdded, m_sync.get(), &PetSync::added);
+    connect(&m_model, &PetModel::petDeleted, m_sync.get(), &PetSync::deleted);
+    connect(&m_model, &PetModel::petChosen, m_sync.get(), &PetSync::activeChanged);
 
     m_account = std::make_unique<Account>(*m_backend, defaults);
     m_friends = std::make_unique<Friends>(*m_backend, m_services.pictureCache, m_services.clock);
@@ -75,14 +78,7 @@ Cloud::Cloud(PetModel& model, const std::optional<CloudConfig>& config, Services
     m_sync->setLiveXP(m_xp->liveXP());
 }
 
-// The model outlives the coordinator; it must not reach the sync or the reporter once they go.
-Cloud::~Cloud()
-{
-    if (m_model.sync() == m_sync.get())
-        m_model.setSync(nullptr);
-    if (m_model.xp() == m_xp.get())
-        m_model.setXp(nullptr);
-}
+Cloud::~Cloud() = default;
 
 void Cloud::start()
 {

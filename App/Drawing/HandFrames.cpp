@@ -1,7 +1,7 @@
 #include "App/Drawing/HandFrames.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Drawing/ImageFilters.h"
-#include "App/Drawing/PetDrawing.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #include "App/Drawing/PetBody.h"
 
-#include "App/Drawing/PetDrawing.h"
+#include "App/Drawing/BodyDrawing.h"
+#include "App/Drawing/Canvas.h"
 
 #include <QPainter>
 

@@ -1,15 +1,13 @@
 #include "App/Drawing/PetDrawing.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Drawing/HandFrames.h"
-#include "App/Drawing/ImageFilters.h"
 #include "App/Drawing/Sprites.h"
 #include "Kit/Pet/PetAnimator.h"
 #include "Kit/Pet/PetCutout.h"
 #include "Kit/Pet/PetPlacement.h"
 
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +15,7 @@
 
 namespace {
 
-constexpr double widthCapFactor = 2.2;
-constexpr double widthCapFloor = 240;
-constexpr double widthCapInset = 16;
 constexpr double bottomGap = 2;   // points between the lowest tilted corner and the canvas edge
-
-// Beyond this a canvas would not fit in memory worth spending on one pet.
-constexpr double maxCanvasPixels = 64e6;
-
-constexpr double photoCorner = 12;
-constexpr double bodyShadowAlpha = 0.35;
-constexpr double shadowRadius = 3;   // points
-constexpr double shadowDrop = 2;     // points downwards
-constexpr double layerMargin = 8;    // points around a layer for its shadow
 
 constexpr std::array<double, 6> rainLengths{0.3, 0.42, 0.26, 0.46, 0.34, 0.28};
 
@@ -39,7 +25,6 @@ const QString sparkleSymbol = QStringLiteral("sparkle");
 
 const QColor systemPink = QColor::fromRgbF(1.0f, 0.176f, 0.333f);
 const QColor labelColour = Qt::black;
-const QColor shadeColour = QColor::fromRgbF(0.24f, 0.26f, 0.38f);
 const QColor rainColour = QColor::fromRgbF(0.2f, 0.21f, 0.32f);
 
 QColor withAlpha(QColor colour, double alpha)
@@ -51,20 +36,6 @@ QColor withAlpha(QColor colour, double alpha)
 double radians(double degrees)
 {
     return degrees * std::numbers::pi / 180;
-}
-
-// Pixels per point of what the painter draws, so that layers are as sharp as the target.
-double deviceScale(const QPainter& painter)
-{
-    const QTransform t = painter.deviceTransform();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    return std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;
-}
-
-void begin(QPainter& painter, const QRectF& rect)
-{
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.translate(-rect.topLeft());
 }
 
 // A sprite drawn at a third of its pixel size, centred on the origin.
@@ -82,7 +53,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
     const QSizeF size = PetDrawing::handSize(look, layout.size);
     const double hw = size.width(), hh = size.height();
     const double sink = look.kind == HandLook::Kind::emoji ? 0.16 : 0.05;
-    const double scale = deviceScale(painter);
+    const double scale = PetDrawing::deviceScale(painter);
     const auto pixels = [scale](QSizeF points) {
         return QSize(static_cast<int>(std::ceil(points.width() * scale)), static_cast<int>(std::ceil(points.height() * scale)));
     };
@@ -132,16 +103,9 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
     painter.restore();
 }
 
-void drawFloaters(QPainter& painter, double time, const PetDrawing::State& state, Floaters& floaters,
-                  const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
+void drawFloaters(QPainter& painter, double time, const Floaters& floaters, const PetDrawing::Layout& layout,
+                  PetDrawing::Pictures& pictures)
 {
-    std::optional<Floaters::Kind> emitting;
-    if (state.activity == Mood::Activity::petted)
-        emitting = Floaters::Kind::heart;
-    else if (state.activity == Mood::Activity::sleepy && !state.still)
-        emitting = Floaters::Kind::zee;
-    floaters.tick(time, emitting);
-
     const std::vector<Floaters::Frame> frames = floaters.frames(time, layout.size.width());
     if (frames.empty())
         return;
@@ -199,33 +163,10 @@ const std::array<QColor, 6> burstTints{
     QColor::fromRgbF(0.25f, 0.8f, 0.55f), QColor::fromRgbF(0.3f, 0.62f, 0.98f), QColor::fromRgbF(0.62f, 0.45f, 0.98f),
 };
 
-QImage canvas(QSizeF points, double scale)
-{
-    const double w = std::ceil(points.width() * scale), h = std::ceil(points.height() * scale);
-    if (!(w >= 1 && h >= 1) || w * h > maxCanvasPixels)
-        return {};
-    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 QColor burstTint(int tint)
 {
     const int n = static_cast<int>(burstTints.size());
     return burstTints[static_cast<std::size_t>(((tint % n) + n) % n)];
-}
-
-QSizeF bodySize(const QImage& picture, double petHeight)
-{
-    const double pixelHeight = picture.height() < 2 ? 1 : picture.height();
-    const double aspect = picture.width() / pixelHeight;
-    const double cap = std::max(widthCapFactor * petHeight, widthCapFloor) - widthCapInset;
-    if (petHeight * aspect > cap)
-        return {cap, cap / aspect};
-    return {petHeight * aspect, petHeight};
 }
 
 Layout layout(const QImage& picture, QSizeF canvas, double petHeight)
@@ -233,17 +174,6 @@ Layout layout(const QImage& picture, QSizeF canvas, double petHeight)
     const QSizeF size = bodySize(picture, petHeight);
     const double depth = PetPlacement::maxScaleX * (size.width() / 2) * std::sin(radians(PetPlacement::maxTilt));
     return {size, QPointF(canvas.width() / 2, canvas.height() - bottomGap - depth)};
-}
-
-void shade(QPainter& painter, const QRectF& rect, double gloom)
-{
-    if (!(gloom > 0))
-        return;
-    QLinearGradient gradient(QPointF(rect.center().x(), rect.top()),
-                             QPointF(rect.center().x(), rect.top() + 0.6 * rect.height()));
-    gradient.setColorAt(0, withAlpha(shadeColour, 0.55 * gloom));
-    gradient.setColorAt(1, withAlpha(shadeColour, 0));
-    painter.fillRect(rect, gradient);
 }
 
 void gloomLines(QPainter& painter, const QRectF& rect, double gloom, double time)
@@ -270,46 +200,6 @@ void gloomLines(QPainter& painter, const QRectF& rect, double gloom, double time
     painter.restore();
 }
 
-void drawBody(QPainter& painter, const PetSprite& sprite, const QRectF& rect, double gloom)
-{
-    // Drawn into a layer first, as the filters and the shadow apply to all of it.
-    const QRectF area = rect.adjusted(-layerMargin, -layerMargin, layerMargin, layerMargin);
-    QImage layer = PetDrawing::canvas(area.size(), deviceScale(painter));
-    if (layer.isNull())
-        return;
-    const double scale = layer.devicePixelRatio();
-    {
-        QPainter l(&layer);
-        begin(l, area);
-        if (sprite.isCutout) {
-            l.drawImage(rect, sprite.image);
-            l.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            shade(l, rect, gloom);
-        } else {
-            QPainterPath frame;
-            frame.addRoundedRect(rect, photoCorner, photoCorner);
-            l.fillPath(frame.translated(0, shadowDrop), withAlpha(Qt::black, 0.3));
-            l.save();
-            l.setClipPath(frame);
-            l.drawImage(rect, sprite.image);
-            shade(l, rect, gloom);
-            l.restore();
-            l.strokePath(frame, QPen(withAlpha(Qt::white, 0.85), 3));
-        }
-    }
-    if (sprite.isCutout)
-        layer = ImageFilters::withShadow(layer, withAlpha(Qt::black, bodyShadowAlpha), shadowRadius * scale,
-                                         QPointF(0, shadowDrop * scale));
-    if (gloom > 0) {
-        ImageFilters::saturate(layer, 1 - 0.85 * gloom);
-        ImageFilters::brighten(layer, -0.06 * gloom);
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, layer);
-    painter.restore();
-}
-
 QSizeF handSize(const HandLook& look, QSizeF pet)
 {
     const double w = pet.width(), h = pet.height();
@@ -330,7 +220,7 @@ QSizeF handSize(const HandLook& look, QSizeF pet)
     return {s, s};
 }
 
-void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
+void draw(QPainter& painter, QSizeF size, double time, const State& state, const Floaters& floaters,
           const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Pictures& pictures)
 {
     const Layout at = layout(state.sprite.image, size, petHeight);
@@ -363,7 +253,7 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, Float
     if (state.hand)
         if (const std::optional<HandPose> p = PetAnimator::hand(state.activity, time, state.activitySince))
             drawHand(painter, state, *state.hand, *p, pose, at, pictures);
-    drawFloaters(painter, time, state, floaters, at, pictures);
+    drawFloaters(painter, time, floaters, at, pictures);
     drawBursts(painter, time, bursts, at, pictures);
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #include "App/Drawing/PetView.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Pet/PetModel.h"
 #include "Kit/Clock.h"
 #include "Kit/Preferences.h"
@@ -18,7 +19,7 @@ PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
 
-    PetModel& model = m_services.model;
+    const PetModel& model = m_services.model;
     connect(m_timeline, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     // Each change of what the body looks like re-evaluates the pre-rendered body; every change repaints.
     for (auto signal : {&PetModel::spriteChanged, &PetModel::happinessChanged})
@@ -64,17 +65,15 @@ void PetView::retime()
     update();
 }
 
-void PetView::drawFrame(QPainter& painter)
+void PetView::drawFrame(QPainter& painter) const
 {
-    PetModel& model = m_services.model;
+    const PetModel& model = m_services.model;
     const State state{model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
                       Preferences::still(m_services.defaults)};
-    Floaters floaters = model.floaters();
     const XPBursts none;
     PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
-    PetDrawing::draw(painter, size(), m_services.clock.now().seconds, state, floaters,
+    PetDrawing::draw(painter, size(), m_services.clock.now().seconds, state, model.floaters(),
                      m_use == Use::preview ? none : model.xpBursts(), m_petHeight, m_body, pictures);
-    model.setFloaters(std::move(floaters));
 }
 
 void PetView::paintEvent(QPaintEvent*)
@@ -83,7 +82,7 @@ void PetView::paintEvent(QPaintEvent*)
     drawFrame(painter);
 }
 
-QImage PetView::render(double scale)
+QImage PetView::render(double scale) const
 {
     QImage image = PetDrawing::canvas(size(), scale);
     if (image.isNull())

@@ -47,7 +47,7 @@ public:
     }
 
     // One frame drawn offscreen, as the demo frames draw it; see PetDrawing::draw.
-    static void draw(QPainter& painter, QSizeF size, double time, const State& state, Floaters& floaters,
+    static void draw(QPainter& painter, QSizeF size, double time, const State& state, const Floaters& floaters,
                      const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body,
                      PetDrawing::Pictures& pictures)
     {
@@ -61,8 +61,8 @@ public:
     [[nodiscard]] int frameInterval() const;
 
     // The frame at the clock's time into a picture of the view's size at scale pixels per point,
-    // as a paint would draw it (advancing the model's floaters).
-    [[nodiscard]] QImage render(double scale);
+    // as a paint would draw it.
+    [[nodiscard]] QImage render(double scale) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,7 +70,7 @@ protected:
 private:
     void evaluate();
     void retime();
-    void drawFrame(QPainter& painter);
+    void drawFrame(QPainter& painter) const;
 
     Services m_services;
     double m_petHeight;

@@ -1,6 +1,8 @@
 #include "App/Pet/PetModel.h"
 
 #include "App/Capture/HandCaptureWindow.h"
+#include "App/Pet/InBackground.h"
+#include "App/Pet/PhotoImport.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
 #include "App/Services/SensorTestRun.h"
@@ -8,8 +10,6 @@
 #include "App/Sound/Purr.h"
 #include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
-#include "Kit/Cloud/PetSync.h"
-#include "Kit/Cloud/XPReporter.h"
 #include "Kit/Hand/HandCutout.h"
 #include "Kit/Hand/HandStore.h"
 #include "Kit/Observable.h"
@@ -24,10 +24,8 @@
 #include "Platform/LoginItem/LoginItem.h"
 
 #include <QDir>
-#include <QFutureWatcher>
 #include <QLineF>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +54,16 @@ PetSprite builtInSprite()
                     QString::fromUtf8(DefaultPet::name.data(), qsizetype(DefaultPet::name.size())), DefaultPet::species);
 }
 
+// Hearts while petted; sleep marks while sleepy, unless the pet is held still.
+std::optional<Floaters::Kind> emitted(Mood::Activity activity, bool still)
+{
+    if (activity == Mood::Activity::petted)
+        return Floaters::Kind::heart;
+    if (activity == Mood::Activity::sleepy && !still)
+        return Floaters::Kind::zee;
+    return std::nullopt;
+}
+
 QString labelOf(const Mood& mood)
 {
     const std::string_view label = mood.label();
@@ -80,39 +88,14 @@ QString description(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// What the work on an imported photo brings back: its result, or the failure it names; neither
-// when the photo could not be read or the work failed otherwise.
-template <class Result, class Failure>
-struct PhotoWork {
-    std::optional<Result> result;
-    std::optional<Failure> failure;
-};
-
-// The background step of an import: the photo loaded, then made into a result.
-template <class Failure, class Make>
-auto fromPhoto(std::filesystem::path file, Make make)
-{
-    using Result = std::invoke_result_t<Make, const QImage&>;
-    return [file = std::move(file), make = std::move(make)]() -> PhotoWork<Result, Failure> {
-        const std::optional<QImage> photo = PetCutout::load(file, PetModel::maxPhotoPixels);
-        if (!photo)
-            return {};
-        try {
-            return {make(*photo), std::nullopt};
-        } catch (const Failure& failure) {
-            return {std::nullopt, failure};
-        } catch (...) {
-            return {};
-        }
-    };
-}
-
 }   // namespace
 
 PetModel::PetModel(Services services, std::unique_ptr<PetStore> store, std::unique_ptr<HandStore> hands, QObject* parent)
     : QObject(parent),
       m_services(services),
       m_purr(std::make_unique<Purr>(services.purrEngines)),
+      m_petImport(new PhotoImport(maxPhotoPixels, this)),
+      m_handImport(new PhotoImport(maxPhotoPixels, this)),
       m_launchesAtLogin(services.loginItem.isEnabled()),
       m_activitySince(services.clock.now().seconds),
       m_mood(0, services.clock.now()),
@@ -128,6 +111,8 @@ PetModel::PetModel(Services services, std::unique_ptr<PetStore> store, std::uniq
     m_mood = Preferences::loadMood(services.defaults, services.clock.now());
     m_happiness = m_mood.happiness;
     m_moodLabel = labelOf(m_mood);
+    connect(m_petImport, &PhotoImport::isRunningChanged, this, &PetModel::importingChanged);
+    connect(m_handImport, &PhotoImport::isRunningChanged, this, &PetModel::importingHandChanged);
     // loadSprite() publishes the built-in pet itself when no chosen pet can be shown.
     loadSprite();
     loadHand();
@@ -153,6 +138,16 @@ SensorTestRun& PetModel::sensorTest()
                                                system.system(), QDir::tempPath().toStdString()});
     }
     return *m_sensorTest;
+}
+
+bool PetModel::importing() const
+{
+    return m_petImport->isRunning();
+}
+
+bool PetModel::importingHand() const
+{
+    return m_handImport->isRunning();
 }
 
 double PetModel::gloom() const
@@ -222,6 +217,7 @@ void PetModel::stop()
     m_sensor->stop();
     m_presence->stop();
     m_appliedSensor.reset();
+    m_lastTick.reset();
     m_handOn = false;
     m_pointerPetting = false;
     m_purr->stop();
@@ -275,12 +271,15 @@ void PetModel::tick()
     m_mood.advance(now, sensorPetting || m_pointerPetting);
 
     const bool counts = (sensorPetting || (m_pointerPetting && !m_strokeCheck.isRobotic)) && !m_presence->isAway();
-    if (m_xp)
-        m_xp->tick(counts, now);
+    Q_EMIT ticked(counts, now);
 
     if (Observable::publish(this, m_activity, m_mood.activity(now, sleepAfter, m_awakeSince), &PetModel::activityChanged))
         m_activitySince = now.seconds;
     publishMood();
+    // Here rather than in the drawing, so that every view of the pet shows the same hearts and
+    // a repaint changes nothing.
+    m_floaters.advance(m_lastTick, now.seconds, emitted(m_activity, Preferences::still(defaults)));
+    m_lastTick = now.seconds;
     updateDrawing();
 
     const bool previewing = m_purrPreviewUntil && now < *m_purrPreviewUntil;
@@ -337,23 +336,6 @@ void PetModel::updateDrawing()
 
 // ---- pictures, libraries and imports
 
-template <class Work, class Done>
-void PetModel::inBackground(Work work, Done done)
-{
-    // The watcher is the model's child: once the model is gone, nothing comes back.
-    using Result = std::invoke_result_t<Work>;
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [watcher, done = std::move(done)]() mutable {
-        watcher->deleteLater();
-        try {
-            done(watcher->result());
-        } catch (...) {
-            Platform::Failures::noteHandled("finishing picture work");
-        }
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
 void PetModel::loadSprite()
 {
     const std::optional<Pet> pet = m_store->pet(Preferences::activePet(m_services.defaults));
@@ -365,8 +347,7 @@ void PetModel::loadSprite()
 void PetModel::choose(std::optional<Uuid> id)
 {
     Preferences::setActivePet(m_services.defaults, id);
-    if (m_sync)
-        m_sync->activeChanged(m_store->pet(id) ? id : std::nullopt);
+    Q_EMIT petChosen(m_store->pet(id) ? id : std::nullopt);
     loadSprite();
 }
 
@@ -383,17 +364,12 @@ void PetModel::importWithPanel()
 
 void PetModel::importPhoto(const std::filesystem::path& file)
 {
-    if (m_importing)
-        return;
-    Observable::publish(this, m_importing, true, &PetModel::importingChanged);
-    setImportError(std::nullopt);
     const PictureWork& pictures = m_services.pictures;
-    inBackground(
-        fromPhoto<PetCutout::Failure>(file, [&pictures](const QImage& photo) { return pictures.cutOut(photo); }),
-        [this, file](const PhotoWork<PetCutout::Result, PetCutout::Failure>& outcome) {
-            Observable::publish(this, m_importing, false, &PetModel::importingChanged);
-            if (outcome.failure) {
-                askForAnotherPhoto(outcome.failure->message());
+    const bool started = m_petImport->start<PetCutout::Failure>(
+        file, [&pictures](const QImage& photo) { return pictures.cutOut(photo); },
+        [this, file](const PhotoImport::Outcome<PetCutout::Result>& outcome) {
+            if (outcome.refusal) {
+                askForAnotherPhoto(*outcome.refusal);
                 return;
             }
             if (!outcome.result) {
@@ -408,10 +384,11 @@ void PetModel::importPhoto(const std::filesystem::path& file)
                 setImportError(QStringLiteral("Couldn't save the pet: ") + description(e));
                 return;
             }
-            if (m_sync)
-                m_sync->added(pet->id);
+            Q_EMIT petAdded(pet->id);
             choose(pet->id);
         });
+    if (started)
+        setImportError(std::nullopt);
 }
 
 void PetModel::askForAnotherPhoto(const QString& failureMessage)
@@ -434,12 +411,11 @@ void PetModel::deletePet(const Uuid& id)
     } catch (...) {
         gone = false;
     }
-    if (m_sync && gone)
-        m_sync->deleted(id);
+    if (gone)
+        Q_EMIT petDeleted(id);
     if (Preferences::activePet(m_services.defaults) == id) {
         Preferences::setActivePet(m_services.defaults, std::nullopt);
-        if (m_sync)
-            m_sync->activeChanged(std::nullopt);
+        Q_EMIT petChosen(std::nullopt);
     }
     loadSprite();
 }
@@ -473,7 +449,7 @@ void PetModel::loadHand()
     m_handPainting = painting;
     const PictureWork& pictures = m_services.pictures;
     inBackground(
-        [painting, profile = *profile, &pictures]() -> std::vector<QImage> {
+        *this, [painting, profile = *profile, &pictures]() -> std::vector<QImage> {
             if (painting->cancelled)
                 return {};
             return pictures.pettingFrames(profile);
@@ -523,22 +499,19 @@ void PetModel::importHandWithPanel()
 
 void PetModel::importHandPhoto(const std::filesystem::path& file)
 {
-    if (m_importingHand)
-        return;
-    Observable::publish(this, m_importingHand, true, &PetModel::importingHandChanged);
-    setImportError(std::nullopt);
     const PictureWork& pictures = m_services.pictures;
-    inBackground(
-        fromPhoto<HandCutout::Failure>(file, [&pictures](const QImage& photo) { return pictures.paintHand(photo); }),
-        [this, file](const PhotoWork<PaintedHand, HandCutout::Failure>& outcome) {
-            Observable::publish(this, m_importingHand, false, &PetModel::importingHandChanged);
-            if (outcome.failure)
-                setImportError(outcome.failure->message());
+    const bool started = m_handImport->start<HandCutout::Failure>(
+        file, [&pictures](const QImage& photo) { return pictures.paintHand(photo); },
+        [this, file](const PhotoImport::Outcome<PaintedHand>& outcome) {
+            if (outcome.refusal)
+                setImportError(*outcome.refusal);
             else if (!outcome.result)
                 setImportError(unreadable(file));
             else
                 storeHand(*outcome.result);
         });
+    if (started)
+        setImportError(std::nullopt);
 }
 
 void PetModel::deleteHand(const Uuid& id)

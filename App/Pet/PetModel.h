@@ -36,14 +36,13 @@ class HandStore;
 class LightSensor;
 struct PaintedHand;
 class PetStore;
-class PetSync;
+class PhotoImport;
 class PictureWork;
 class PointerSource;
 class Purr;
 class PurrEngines;
 class QTimer;
 class SensorTestRun;
-class XPReporter;
 namespace Platform {
 class Defaults;
 class LoginItem;
@@ -98,12 +97,6 @@ public:
     // Made on first use and kept.
     [[nodiscard]] SensorTestRun& sensorTest();
 
-    // Set once by the cloud coordinator; both outlive the model or are cleared first.
-    [[nodiscard]] PetSync* sync() const { return m_sync; }
-    void setSync(PetSync* sync) { m_sync = sync; }
-    [[nodiscard]] XPReporter* xp() const { return m_xp; }
-    void setXp(XPReporter* xp) { m_xp = xp; }
-
     // Published.
     [[nodiscard]] const Sprite& sprite() const { return m_sprite; }
     [[nodiscard]] const std::optional<HandLook>& hand() const { return m_hand; }
@@ -113,8 +106,8 @@ public:
     [[nodiscard]] bool petShown() const { return m_petShown; }
     [[nodiscard]] double happiness() const { return m_happiness; }
     [[nodiscard]] const QString& moodLabel() const { return m_moodLabel; }
-    [[nodiscard]] bool importing() const { return m_importing; }
-    [[nodiscard]] bool importingHand() const { return m_importingHand; }
+    [[nodiscard]] bool importing() const;
+    [[nodiscard]] bool importingHand() const;
     [[nodiscard]] const std::optional<QString>& importError() const { return m_importError; }
     [[nodiscard]] const std::optional<QString>& loginItemError() const { return m_loginItemError; }
     [[nodiscard]] bool launchesAtLogin() const { return m_launchesAtLogin; }
@@ -132,9 +125,8 @@ public:
     // A painting of the hand's petting frames is under way.
     [[nodiscard]] bool paintingHand() const { return m_handPainting != nullptr; }
 
-    // Hearts and sleep marks, advanced by the drawing; XP bursts, added by the cloud coordinator.
+    // Hearts and sleep marks, advanced by the tick; XP bursts, added by the cloud coordinator.
     [[nodiscard]] const Floaters& floaters() const { return m_floaters; }
-    void setFloaters(Floaters floaters) { m_floaters = std::move(floaters); }
     [[nodiscard]] const XPBursts& xpBursts() const { return m_xpBursts; }
     void setXPBursts(XPBursts bursts) { m_xpBursts = std::move(bursts); }
 
@@ -189,6 +181,14 @@ Q_SIGNALS:
     void loginItemErrorChanged();
     void launchesAtLoginChanged();
 
+    // What the account hears of, through whoever connects: the cloud's sync and XP reporter.
+    // Every tick, with whether its petting counts for XP.
+    void ticked(bool pettingCounts, Date now);
+    void petAdded(const Uuid& id);
+    void petDeleted(const Uuid& id);
+    // The pet on screen; none is the built-in pet.
+    void petChosen(const std::optional<Uuid>& id);
+
 private:
     enum class SensorWanted { on, off, lidClosed };
     struct Painting;
@@ -200,8 +200,6 @@ private:
     void showPainted(std::vector<QImage> frames, const HandChoice& choice);
     void askForAnotherPhoto(const QString& failureMessage);
     void storeHand(const PaintedHand& hand);
-    template <class Work, class Done>
-    void inBackground(Work work, Done done);
 
     Services m_services;
     std::unique_ptr<Purr> m_purr;
@@ -210,8 +208,8 @@ private:
     std::unique_ptr<LightSensor> m_sensor;
     std::unique_ptr<Presence> m_presence;
     std::unique_ptr<SensorTestRun> m_sensorTest;
-    PetSync* m_sync = nullptr;
-    XPReporter* m_xp = nullptr;
+    PhotoImport* m_petImport;    // owned by this model as its Qt parent
+    PhotoImport* m_handImport;   // the same
 
     Sprite m_sprite;
     std::optional<HandLook> m_hand;
@@ -221,8 +219,6 @@ private:
     bool m_windowVisible = true;
     double m_happiness = 0;
     QString m_moodLabel;
-    bool m_importing = false;
-    bool m_importingHand = false;
     std::optional<QString> m_importError;
     std::optional<QString> m_loginItemError;
     bool m_launchesAtLogin = false;
@@ -240,6 +236,7 @@ private:
     std::optional<Date> m_purrPreviewUntil;
     Date m_awakeSince;
     Date m_lastSave;
+    std::optional<double> m_lastTick;   // seconds since 2001; the floaters' spawns due since then are made
     std::unique_ptr<QTimer> m_timer;
     QMetaObject::Connection m_defaultsObserver;
     std::optional<SensorWanted> m_appliedSensor;

@@ -525,6 +525,8 @@ QCoro::Task<PetSync::Sent> PetSync::send(Change change, Uuid id, Uuid owner)
     const Attempt<void> deletedRow = co_await std::move(deleting);
     if (deletedRow.failure)
         co_return failed(deletedRow.failure);
+    if (!self)
+        co_return Sent::done;
     QCoro::Task<Attempt<void>> removing = attempt(m_backend.removePicture(path));
     const Attempt<void> removed = co_await std::move(removing);
     if (removed.failure)
@@ -569,6 +571,8 @@ QCoro::Task<PetSync::Sent> PetSync::sendCreate(Uuid id, Uuid owner)
     const Attempt<void> inserted = co_await std::move(inserting);
     if (inserted.failure)
         co_return failed(inserted.failure);
+    if (!self)
+        co_return Sent::done;
     QCoro::Task<Attempt<void>> uploading = attempt(m_backend.uploadPicture(*data, path));
     const Attempt<void> uploaded = co_await std::move(uploading);
     if (uploaded.failure)

@@ -12,6 +12,22 @@ bool alive(const Floaters::Particle& p, double time)
     return time >= p.born && time - p.born <= Floaters::lifetime(p.kind);
 }
 
+void dropDead(Floaters& f, double time)
+{
+    std::erase_if(f.particles, [time](const Floaters::Particle& p) { return !alive(p, time); });
+}
+
+void spawn(Floaters& f, Floaters::Kind kind, double time)
+{
+    f.lastSpawn[kind] = time;
+    ++f.count;
+    const double h = Curves::hash(static_cast<double>(f.count));
+    const double x = kind == Floaters::Kind::heart ? -0.8 + 1.6 * h : 0.35 + 0.2 * h;
+    f.particles.push_back({kind, time, x});
+    if (f.particles.size() > Floaters::maxParticles)
+        f.particles.erase(f.particles.begin(), f.particles.end() - Floaters::maxParticles);
+}
+
 }   // namespace
 
 double Floaters::lifetime(Kind kind)
@@ -26,7 +42,7 @@ double Floaters::interval(Kind kind)
 
 void Floaters::tick(double time, std::optional<Kind> emitting)
 {
-    std::erase_if(particles, [time](const Particle& p) { return !alive(p, time); });
+    dropDead(*this, time);
     if (!emitting)
         return;
     const Kind kind = *emitting;
@@ -34,13 +50,27 @@ void Floaters::tick(double time, std::optional<Kind> emitting)
         if (last->second <= time && time - last->second < interval(kind))
             return;
     }
-    lastSpawn[kind] = time;
-    ++count;
-    const double h = Curves::hash(static_cast<double>(count));
-    const double x = kind == Kind::heart ? -0.8 + 1.6 * h : 0.35 + 0.2 * h;
-    particles.push_back({kind, time, x});
-    if (particles.size() > maxParticles)
-        particles.erase(particles.begin(), particles.end() - maxParticles);
+    spawn(*this, kind, time);
+}
+
+void Floaters::advance(std::optional<double> since, double time, std::optional<Kind> emitting)
+{
+    // Spawned directly at their due times, where tick()'s own spacing test could round a due
+    // spawn away; never more than the list holds.
+    if (since && emitting) {
+        const Kind kind = *emitting;
+        for (int made = 0; made < maxParticles; ++made) {
+            const auto last = lastSpawn.find(kind);
+            if (last == lastSpawn.end())
+                break;
+            const double due = last->second + interval(kind);
+            if (!(due > *since && due < time))
+                break;
+            dropDead(*this, due);
+            spawn(*this, kind, due);
+        }
+    }
+    tick(time, emitting);
 }
 
 bool Floaters::has(Kind kind, double time) const

@@ -2,7 +2,7 @@
 
 // Hearts that rise while the pet is petted and sleep marks that drift up while it sleeps. Only
 // each particle's birth and spawn position are kept; what is drawn follows from the time, so the
-// drawing asks for the frames at every redraw.
+// drawing asks for the frames at every redraw while the pet model's tick advances them.
 
 #include <cstdint>
 #include <map>
@@ -43,6 +43,10 @@ struct Floaters {
     // Drops dead particles, then spawns one of the emitted kind unless that kind spawned too
     // recently. A last spawn later than time (the clock went back) does not hold a spawn back.
     void tick(double time, std::optional<Kind> emitting);
+    // A tick at time that first makes the spawns of the emitted kind that fell due after since,
+    // each born when it was due: a caller stepping less often than the kind's interval keeps the
+    // kind's cadence. Without since it is a plain tick.
+    void advance(std::optional<double> since, double time, std::optional<Kind> emitting);
     [[nodiscard]] bool has(Kind kind, double time) const;
     // The alive particles at time for a pet width points wide, oldest first.
     [[nodiscard]] std::vector<Frame> frames(double time, double width) const;

@@ -58,8 +58,7 @@ void petFrame(benchmark::State& run)
         canvas.fill(Qt::transparent);
         QPainter p(&canvas);
         // A press between two frames, so the hand cross-fades.
-        Floaters f = floaters;
-        PetDrawing::draw(p, size, time + 0.005 * (step = std::fmod(step + 1, 20)), state, f, bursts, petHeight, body, pictures);
+        PetDrawing::draw(p, size, time + 0.005 * (step = std::fmod(step + 1, 20)), state, floaters, bursts, petHeight, body, pictures);
     }
 }
 BENCHMARK(petFrame)->Unit(benchmark::kMicrosecond);

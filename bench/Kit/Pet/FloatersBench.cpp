@@ -1,6 +1,6 @@
 // One drawn frame with a full screen of decorations: the floaters advanced while hearts are
-// emitted, their frames, and the frames of every XP burst, as the pet's drawing asks at 60 frames
-// a second.
+// emitted (which the pet model's tick does ten times a second), their frames, and the frames of
+// every XP burst, as the pet's drawing asks at 60 frames a second.
 
 #include "Kit/Pet/Floaters.h"
 #include "Kit/Pet/XPBursts.h"

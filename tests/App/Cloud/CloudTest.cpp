@@ -5,6 +5,7 @@
 #include "Kit/Cloud/Friends.h"
 #include "Kit/Cloud/PetSync.h"
 #include "Kit/Cloud/XPReporter.h"
+#include "Kit/Sensor/LightSensor.h"
 #include "tests/App/Pet/PetModelFixture.h"
 #include "tests/Kit/Cloud/ScriptedBackend.h"
 #include "tests/Kit/Cloud/Started.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,8 +133,6 @@ TEST_F(CloudTest, ARestoredSessionStartsThePetOnceAndWithoutTheGuide)
 {
     Cloud& c = make();
     EXPECT_FALSE(c.xp().isEnabled());   // off until signed in
-    EXPECT_EQ(fixture.model->xp(), &c.xp());
-    EXPECT_EQ(fixture.model->sync(), &c.sync());
     EXPECT_FALSE(c.account().error());
     backend->setSavedSession(session);
     backend->answer<Op::profile>(profile(QStringLiteral("rue")));
@@ -307,6 +307,27 @@ TEST_F(CloudTest, EachGainIsOneBurstAndTheLiveXPReachesTheSyncUntilSignOut)
     signOut();
     EXPECT_DOUBLE_EQ(c.xp().liveXP(), 0);
     EXPECT_DOUBLE_EQ(c.sync().liveXP(), 0);
+}
+
+TEST_F(CloudTest, TheModelReportsPettingAndPetsUntilTheCoordinatorGoes)
+{
+    Cloud& c = restored();
+    PetModel& model = *fixture.model;
+    backend->hold(Op::reportPetting);
+    model.sensor().onCover();
+    fixture.run(4);
+    EXPECT_GT(c.xp().liveXP(), 0);   // the model's ticks were counted
+    const Uuid gone = Uuid::random();
+    backend->hold(Op::deletePet);
+    model.deletePet(gone);
+    EXPECT_EQ(c.sync().pending(), (std::map<Uuid, PetSync::Change>{{gone, PetSync::Change::remove}}));
+
+    // Nothing is left to reach: a freed reporter or sync would show under the address sanitizer.
+    cloud.reset();
+    fixture.run(1);
+    model.deletePet(Uuid::random());
+    model.choose(std::nullopt);
+    PetModelFixture::settle();
 }
 
 TEST_F(CloudTest, WithoutAServerTheAccountSaysSoAndTheSignInOpens)

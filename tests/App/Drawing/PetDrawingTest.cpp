@@ -149,19 +149,9 @@ TEST_F(PetDrawingTest, StillHoldsAwakeAndSleepyButNotPetted)
 
     state.activity = Mood::Activity::sleepy;
     EXPECT_EQ(render(state, since + 3), render(state, since + 3.7));
-    EXPECT_TRUE(floaters.particles.empty());
 
     state.activity = Mood::Activity::petted;
     EXPECT_NE(render(state, since + 3), render(state, since + 3.7));
-    ASSERT_FALSE(floaters.particles.empty());
-    EXPECT_EQ(floaters.particles.front().kind, Floaters::Kind::heart);
-
-    floaters = {};
-    state.activity = Mood::Activity::sleepy;
-    state.still = false;
-    render(state, since + 3);
-    ASSERT_FALSE(floaters.particles.empty());
-    EXPECT_EQ(floaters.particles.front().kind, Floaters::Kind::zee);
 }
 
 TEST_F(PetDrawingTest, PaintedHandShowsItsOnlyFrameAndNoHandWithoutFrames)
@@ -169,11 +159,9 @@ TEST_F(PetDrawingTest, PaintedHandShowsItsOnlyFrameAndNoHandWithoutFrames)
     PetDrawing::State state{cutout(disc(QColor(220, 60, 60))), Mood::Activity::petted, since, 0, {}, false};
     const double time = since + 2;
     const QImage bare = render(state, time);
-    floaters = {};
     state.hand = HandLook::painted({});
     EXPECT_EQ(render(state, time), bare);
 
-    floaters = {};
     state.hand = HandLook::painted({solid(QColor(40, 160, 70), 100, 100)});
     const QImage oneFrame = render(state, time);
     keepRender(oneFrame, QStringLiteral("pet-painted-one-frame"));
@@ -194,7 +182,6 @@ TEST_F(PetDrawingTest, PaintedFramesCrossFadeByPress)
     // Over a stroke the press runs through its range, so some moment mixes both frames.
     bool mixed = false;
     for (double t = since + 1; t < since + 2.3 && !mixed; t += 0.05) {
-        floaters = {};
         const QColor c = at(render(state, t), 150, 60);
         mixed = c.alpha() > 250 && c.green() > 40 && c.blue() > 40;
     }
@@ -278,19 +265,20 @@ TEST_F(PetDrawingTest, BurstsAndHeartsOfTheBuiltInPet)
     for (int i = 0; i < 8; ++i)
         bursts.add(i + 1, since + 1.4 + 0.05 * i);
     for (double t = since; t < since + 1.8; t += 0.1)
-        render(state, t);
+        floaters.tick(t, Floaters::Kind::heart);
     PetBody bodies;
     const QImage image = render(state, since + 1.8, bodies.image(state.sprite, petHeight, 0), bursts);
     keepRender(image, QStringLiteral("pet-petted-bursts"));
-    EXPECT_FALSE(floaters.particles.empty());
-    // Bursts show tinted pixels outside the body.
-    int tinted = 0;
+    // Bursts show tinted pixels outside the body, and the hearts given their pink.
+    int tinted = 0, pink = 0;
     for (int y = 0; y < 400; y += 2)
         for (int x = 0; x < 600; x += 2) {
             const QColor c = image.pixelColor(x, y);
             tinted += c.alpha() > 200 && c.saturation() > 100 && std::abs(x / 2 - 150) > 70;
+            pink += c.alpha() > 200 && c.red() > 230 && c.green() < 90 && c.blue() > 60;
         }
     EXPECT_GT(tinted, 20);
+    EXPECT_GT(pink, 5);
 }
 
 }   // namespace

@@ -1,5 +1,6 @@
 #include "App/Drawing/PetView.h"
 
+#include "Kit/Sensor/LightSensor.h"
 #include "tests/App/Panel/PetPanelFixture.h"
 #include "tests/Renders.h"
 
@@ -10,6 +11,15 @@ namespace {
 class PetViewTest : public testing::Test, protected PetPanelFixture {
 protected:
     PetViewTest() { make(); }
+    // A petted pet with hearts rising, as the tick leaves it.
+    void pet()
+    {
+        model->start();
+        model->sensor().onCover();
+        run(1.5);
+        ASSERT_EQ(model->activity(), Mood::Activity::petted);
+        ASSERT_GE(model->floaters().particles.size(), 4u);
+    }
     // Pink pixels of hearts, and the saturated blue and violet of the burst tints.
     static int count(const QImage& image, auto test)
     {
@@ -41,12 +51,10 @@ TEST_F(PetViewTest, TimelineFollowsTheDrawRateAndPausesThePanelWhileThePetIsHidd
     EXPECT_FALSE(preview.isAnimating());
 }
 
-TEST_F(PetViewTest, APreviewShowsAndAdvancesTheHeartsButNoBursts)
+TEST_F(PetViewTest, APreviewShowsTheModelsHeartsButNoBursts)
 {
+    pet();
     const double now = clock.now().seconds;
-    Floaters floaters;
-    floaters.particles = {{Floaters::Kind::heart, now - 10, 0}, {Floaters::Kind::heart, now - 0.5, 0.5}};
-    model->setFloaters(floaters);
     XPBursts bursts;
     for (int i = 0; i < 6; ++i)
         bursts.add(3, now - 0.5);
@@ -57,8 +65,6 @@ TEST_F(PetViewTest, APreviewShowsAndAdvancesTheHeartsButNoBursts)
     preview.resize(300, 220);
     panel.resize(300, 220);
     const QImage previewed = preview.render(2);
-    // The dead heart is gone: the preview ticked the model's floaters.
-    ASSERT_EQ(model->floaters().particles.size(), 1u);
     const QImage paneled = panel.render(2);
     keepRender(previewed, QStringLiteral("pet-view-preview"));
     keepRender(paneled, QStringLiteral("pet-view-panel"));
@@ -69,6 +75,22 @@ TEST_F(PetViewTest, APreviewShowsAndAdvancesTheHeartsButNoBursts)
     const auto tinted = [](const QColor& c) { return c.alpha() > 200 && c.saturation() > 90 && (c.hue() > 90 && c.hue() < 300); };
     EXPECT_EQ(count(previewed, tinted), 0);
     EXPECT_GT(count(paneled, tinted), 50);
+}
+
+TEST_F(PetViewTest, PaintingChangesNothingSoEveryViewShowsTheSameHearts)
+{
+    pet();
+    PetView panel(services(), 100, PetView::Use::panel);
+    PetView preview(services(), 84, PetView::Use::preview);
+    panel.resize(300, 220);
+    preview.resize(300, 220);
+    // A heart is due by now, and the oldest one is gone; only the next tick may change either.
+    clock.advance(0.5);
+    const Floaters before = model->floaters();
+    const QImage first = panel.render(2);
+    static_cast<void>(preview.render(2));
+    EXPECT_EQ(model->floaters(), before);
+    EXPECT_EQ(panel.render(2), first);
 }
 
 }   // namespace

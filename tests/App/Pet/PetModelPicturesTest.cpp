@@ -90,7 +90,9 @@ struct PetModelPicturesTest : PetModelFixture, testing::Test {
     void startSync(std::vector<ServerPet> server = {})
     {
         sync = std::make_unique<PetSync>(backend, model->store(), defaults, clock);
-        model->setSync(sync.get());
+        QObject::connect(model.get(), &PetModel::petAdded, sync.get(), &PetSync::added);
+        QObject::connect(model.get(), &PetModel::petDeleted, sync.get(), &PetSync::deleted);
+        QObject::connect(model.get(), &PetModel::petChosen, sync.get(), &PetSync::activeChanged);
         backend.answer<Op::pets>(std::move(server));
         Started<> started(sync->start(account));
         ASSERT_TRUE(started.waitDone());
@@ -214,6 +216,8 @@ TEST_F(PetModelPicturesTest, AnImportedPhotoBecomesTheChosenPetNamedByItsSpecies
 {
     make();
     startSync();
+    // The wait below runs the event loop, where the sync would send the create and clear it.
+    backend.hold(Op::insertPet);
     QSignalSpy importing(model.get(), &PetModel::importingChanged);
     model->importPhoto(photoFile());
     EXPECT_TRUE(model->importing());

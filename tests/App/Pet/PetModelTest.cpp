@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 using Activity = Mood::Activity;
@@ -37,7 +38,7 @@ struct PetModelTest : PetModelFixture, testing::Test {
     PetModel& started()
     {
         PetModel& m = make();
-        m.setXp(&xp);
+        QObject::connect(&m, &PetModel::ticked, &xp, &XPReporter::tick);
         m.setPetScreenRect(petRect);
         m.start();
         return m;
@@ -359,6 +360,49 @@ TEST_F(PetModelTest, DrawRateAndShowingFollowActivityStillnessWindowAndAway)
     m.updateDrawing();
     EXPECT_TRUE(m.petShown());
 }
+
+struct FloaterCase {
+    const char* name;
+    bool covered;
+    bool sleepy;
+    bool still;
+    std::optional<Floaters::Kind> kind;   // of every particle; none: no particle at all
+};
+class PetModelFloaters : public PetModelTest, public testing::WithParamInterface<FloaterCase> {};
+
+TEST_P(PetModelFloaters, TheTickBringsThemOutAtTheirKindsCadence)
+{
+    const FloaterCase& c = GetParam();
+    defaults.setBoolean(Preferences::stillKey, c.still);
+    PetModel& m = started();
+    if (c.sleepy) {
+        clock.advance(Mood::defaultSleepAfter + 1);
+        m.tick();
+    }
+    if (c.covered)
+        m.sensor().onCover();
+    run(3);
+    const std::vector<Floaters::Particle>& particles = m.floaters().particles;
+    if (!c.kind) {
+        EXPECT_TRUE(particles.empty());
+        return;
+    }
+    ASSERT_GE(particles.size(), 2u);
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        EXPECT_EQ(particles[i].kind, *c.kind);
+        if (i > 0) {   // born when due, although the tick comes only every 0.1 seconds
+            EXPECT_NEAR(particles[i].born - particles[i - 1].born, Floaters::interval(*c.kind), 1e-6);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PetModelFloaters, testing::Values(
+    FloaterCase{"PettedHearts", true, false, false, Floaters::Kind::heart},
+    FloaterCase{"PettedHeartsAlsoWhenStill", true, false, true, Floaters::Kind::heart},
+    FloaterCase{"SleepyMarks", false, true, false, Floaters::Kind::zee},
+    FloaterCase{"SleepyAndStillNone", false, true, true, std::nullopt},
+    FloaterCase{"AwakeNone", false, false, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Sounds ----
 

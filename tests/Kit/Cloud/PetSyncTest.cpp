@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,46 @@ TEST_F(PetSyncTest, ADeleteDuringTheCreateStaysQueuedAndIsSent)
     EXPECT_EQ(backend.calls(Op::removePicture)[0].arguments[0], PetSync::picturePath(A, id).toStdString());
     EXPECT_FALSE(sync.pet(id));
 }
+
+// A sync that goes while the first call of a send is held must not make the second: the
+// coroutine resumes after its object is gone.
+struct GoneCase {
+    const char* name;
+    Change change;
+    Op held;
+    Op next;
+    friend void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PetSyncGoneDuringASend : public PetSyncTest, public testing::WithParamInterface<GoneCase> {};
+
+TEST_P(PetSyncGoneDuringASend, TouchesNothingMore)
+{
+    const GoneCase& c = GetParam();
+    auto gone = std::make_unique<PetSync>(backend, store, defaults, clock);
+    store.setOwner(A);
+    backend.answer<Op::pets>({});
+    Started<> started(gone->start(A));
+    ASSERT_TRUE(started.waitDone());
+    backend.hold(c.held);
+    const Uuid id = store.add(picture(), QStringLiteral("Rex"), true, Species::dog).id;
+    if (c.change == Change::create)
+        gone->added(id);
+    else
+        gone->deleted(id);
+    settle();
+    ASSERT_EQ(backend.held(c.held), 1);
+
+    gone.reset();
+    ASSERT_TRUE(c.held == Op::insertPet ? backend.release<Op::insertPet>({}) : backend.release<Op::deletePet>({}));
+    settle();
+    EXPECT_TRUE(backend.calls(c.next).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PetSyncGoneDuringASend, testing::Values(
+    GoneCase{"Create", Change::create, Op::insertPet, Op::uploadPicture},
+    GoneCase{"Delete", Change::remove, Op::deletePet, Op::removePicture}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PetSyncTest, OfflineStopsTheFlushWithTheQueueSaved)
 {

@@ -29,6 +29,29 @@ TEST(FloatersTest, EmittingEveryRedrawSpawnsOncePerInterval)
     EXPECT_EQ(idle, Floaters{});
 }
 
+TEST(FloatersTest, AdvancingTenTimesASecondKeepsTheCadenceWithEachBornWhenDue)
+{
+    Floaters f;
+    std::optional<double> since;
+    for (int i = 0; i <= 10; ++i) {   // one second of a 10 Hz tick
+        f.advance(since, i / 10.0, Kind::heart);
+        since = i / 10.0;
+    }
+    ASSERT_EQ(f.particles.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(f.particles[i].born, 0.32 * double(i), 1e-9);
+
+    // A step that emits nothing, or the first one, is a plain tick.
+    Floaters plain;
+    plain.tick(0, Kind::heart);
+    Floaters advanced = plain;
+    plain.tick(0.7, Kind::heart);
+    advanced.advance(std::nullopt, 0.7, Kind::heart);
+    EXPECT_EQ(advanced, plain);
+    advanced.advance(0.7, 5, std::nullopt);
+    EXPECT_TRUE(advanced.particles.empty());
+}
+
 TEST(FloatersTest, KindsKeepTheirOwnSpawnTimes)
 {
     Floaters f;
