@@ -83,7 +83,7 @@ PetTile::PetTile(Theme& theme, const RoundedFont& font, TileVariant variant, Con
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_spring->setDuration(selectMs);
-    QEasingCurve curve(QEasingCurve::Custom);
+    QEasingCurve curve;
     curve.setCustomType(&PetTile::spring);
     m_spring->setEasingCurve(curve);
     connect(m_spring, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {

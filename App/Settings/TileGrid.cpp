@@ -78,7 +78,12 @@ QSize TileGrid::sizeHint() const
 
 QSize TileGrid::minimumSizeHint() const
 {
-    return {m_leastWidth, heightForWidth(m_leastWidth)};
+    // Only one row high: the height a width needs comes from heightForWidth, and a least height
+    // of one narrow column would hold every wider grid to the height of that column.
+    int tallest = 0;
+    for (const QWidget* tile : m_tiles)
+        tallest = std::max(tallest, tile->heightForWidth(m_leastWidth));
+    return {m_leastWidth, tallest};
 }
 
 void TileGrid::resizeEvent(QResizeEvent*)

@@ -85,8 +85,9 @@ TEST_F(TilesTest, AChosenTileHasABerryBorderAndHeartAndABadgeWithItsLevel)
 
     PetTile* plain = tile(TileVariant::regular, {PetTile::Art::image(std::nullopt), QStringLiteral("Rex"), std::nullopt, false});
     const QImage unselected = renderOnStage(theme, *plain, 140, QStringLiteral("pet-tile-plain"));
-    EXPECT_TRUE(near(pixelOf(unselected, {70, 0.5}), colour(Theme::line), 40)) << "1-point line border";
-    EXPECT_TRUE(near(pixelOf(unselected, plain->heartRect().center() + QPointF(0, 7)), colour(Theme::surface), 8)) << "no heart";
+    EXPECT_TRUE(near(pixelOf(unselected, {70, 0}), colour(Theme::line), 12)) << "1-point line border";
+    EXPECT_TRUE(near(pixelOf(unselected, {70, 1}), colour(Theme::surface), 3));
+    EXPECT_TRUE(near(pixelOf(unselected, plain->heartRect().center() + QPointF(0, 7)), colour(Theme::wash), 8)) << "no heart";
     EXPECT_FALSE(plain->badgeRect().isValid());
     EXPECT_TRUE(near(pixelOf(unselected, plain->zoneRect().topLeft() + QPointF(20, 20)), colour(Theme::wash), 4)) << "the question mark on the wash";
     delete plain;
@@ -165,7 +166,7 @@ TEST_F(TilesTest, ATargetedAddTileLightsUpWithTheWashAndABerryDashedBorder)
     // Somewhere down the left edge a dash shows in berry.
     bool berry = false;
     for (int y = 30; y < 60; ++y)
-        berry = berry || near(pixelOf(lit, {0.75, double(y)}), colour(Theme::berry), 50);
+        berry = berry || near(pixelOf(lit, {0, double(y)}), colour(Theme::berry), 30);
     EXPECT_TRUE(berry);
     delete idle;
 }

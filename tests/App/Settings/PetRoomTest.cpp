@@ -504,13 +504,14 @@ TEST_F(PetRoomTest, RendersInLightAndDarkWithOnePhotoPet)
     }
     const Uuid rex = model.store().add(cutout, QStringLiteral("Biscuit"), true, Species::dog).id;
     startSync({photo(rex, 450), defaultRecord(120)});
-    Preferences::setActivePet(pet.defaults, rex);
+    model.choose(rex);
     Preferences::setPetPosition(pet.defaults, QPointF(200, 300));
     for (const auto appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
         theme.setAppearance(appearance);
         auto* shown = new PetRoom({theme, font, model, sync, pet.defaults, defaultPet});
         const QString name = QStringLiteral("pet-room-") + (appearance == Theme::Appearance::light ? QStringLiteral("light") : QStringLiteral("dark"));
         const QImage image = renderOnStage(theme, *shown, 452, name);
+        EXPECT_EQ(shown->height(), shown->heightForWidth(452)) << "as tall as its content";
         EXPECT_EQ(image.width(), 452 + 2 * stageMargin);
         EXPECT_TRUE(near(pixelOf(image, {2, 2}), theme.colour(Theme::paper))) << name.toStdString();
         const QRect tile = shown->petTiles()[1]->geometry().translated(shown->grid()->pos());
