@@ -16,13 +16,6 @@ namespace {
 
 constexpr int titleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
-QPainterPath rounded(const QRectF& rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 }   // namespace
 
 QString AdoptTile::shownTitle(const Content& content)
@@ -112,7 +105,7 @@ int AdoptTile::heightForWidth(int width) const
 
 bool AdoptTile::hitButton(const QPoint& pos) const
 {
-    return rounded(QRectF(rect()), TileMetrics::hitRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return TileMetrics::hits(size(), pos);
 }
 
 void AdoptTile::paintEvent(QPaintEvent*)
@@ -122,7 +115,7 @@ void AdoptTile::paintEvent(QPaintEvent*)
     const QRectF card(rect());
     const bool targeted = m_content.targeted;
     if (targeted)
-        painter.fillPath(rounded(card, m_metrics.cardRadius), m_theme.colour(Theme::wash));
+        painter.fillPath(TileMetrics::rounded(card, m_metrics.cardRadius), m_theme.colour(Theme::wash));
     QPen border(targeted ? m_theme.colour(Theme::berry) : m_theme.colour(Theme::inkSoft, 0.5), dashWidth, Qt::CustomDashLine,
                 Qt::FlatCap, Qt::MiterJoin);
     border.setDashPattern({dash / dashWidth, gap / dashWidth});   // in units of the pen's width
@@ -130,7 +123,7 @@ void AdoptTile::paintEvent(QPaintEvent*)
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
     const double half = dashWidth / 2;
-    painter.drawPath(rounded(card.adjusted(half, half, -half, -half), m_metrics.cardRadius - half));
+    painter.drawPath(TileMetrics::rounded(card.adjusted(half, half, -half, -half), m_metrics.cardRadius - half));
 
     // The platform's disabled look: the label dimmed while it takes no clicks.
     painter.setOpacity(isEnabled() ? 1 : disabledOpacity);

@@ -18,13 +18,6 @@ namespace {
 constexpr double springResponse = 0.3;   // seconds
 constexpr double springDamping = 0.7;
 
-QPainterPath rounded(const QRectF& rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 // The picture scaled to fit inside box, centred.
 QRectF fitted(QSizeF picture, const QRectF& box)
 {
@@ -152,7 +145,7 @@ QRectF PetTile::badgeRect() const
 
 bool PetTile::hitButton(const QPoint& pos) const
 {
-    return rounded(QRectF(rect()), TileMetrics::hitRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return TileMetrics::hits(size(), pos);
 }
 
 void PetTile::paintEvent(QPaintEvent*)
@@ -160,10 +153,10 @@ void PetTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     const QRectF card(rect());
-    painter.fillPath(rounded(card, m_metrics.cardRadius), m_theme.colour(Theme::surface));
+    painter.fillPath(TileMetrics::rounded(card, m_metrics.cardRadius), m_theme.colour(Theme::surface));
 
     const QRectF zone = zoneRect();
-    painter.fillPath(rounded(zone, m_metrics.backdropRadius), m_theme.colour(Theme::wash));
+    painter.fillPath(TileMetrics::rounded(zone, m_metrics.backdropRadius), m_theme.colour(Theme::wash));
     paintArt(painter, zone);
     paintBadge(painter);
 
@@ -180,7 +173,7 @@ void PetTile::paintEvent(QPaintEvent*)
     const double half = lineWidth / 2;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(mixed(m_theme.colour(Theme::line), m_theme.colour(Theme::berry), share), lineWidth));
-    painter.drawPath(rounded(card.adjusted(half, half, -half, -half), m_metrics.cardRadius - half));
+    painter.drawPath(TileMetrics::rounded(card.adjusted(half, half, -half, -half), m_metrics.cardRadius - half));
     paintHeart(painter);
 }
 
@@ -212,7 +205,7 @@ void PetTile::paintBadge(QPainter& painter) const
     if (!m_content.level)
         return;
     const QRectF badge = badgeRect();
-    painter.fillPath(rounded(badge, badge.height() / 2), m_theme.colour(Theme::surface));
+    painter.fillPath(TileMetrics::rounded(badge, badge.height() / 2), m_theme.colour(Theme::surface));
     const QFontMetricsF metrics(m_badgeFont);
     painter.setFont(m_badgeFont);
     painter.setPen(m_theme.colour(Theme::berry));

@@ -1,7 +1,11 @@
 #pragma once
 
 // The measures of the library tiles, in points, for the Pet tab's regular tiles and the Petting
-// tab's compact ones.
+// tab's compact ones, and the rounded shapes they are drawn and clicked in.
+
+#include <QPainterPath>
+#include <QPoint>
+#include <QRectF>
 
 enum class TileVariant { regular, compact };
 
@@ -26,5 +30,17 @@ struct TileMetrics {
     {
         return variant == TileVariant::regular ? TileMetrics{8, 10, 18, 96, 14, 10, 52, 30, 11, 24, 13, 11}
                                                : TileMetrics{6, 8, 16, 56, 12, 6, 32, 20, 9, 20, 12, 10};
+    }
+
+    [[nodiscard]] static QPainterPath rounded(const QRectF& rect, double radius)
+    {
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        return path;
+    }
+    // Whether a click at a pixel of a tile of that size lands inside the hit shape.
+    [[nodiscard]] static bool hits(QSize tile, QPoint pixel)
+    {
+        return rounded(QRectF(QPointF(0, 0), QSizeF(tile)), hitRadius).contains(QPointF(pixel) + QPointF(0.5, 0.5));
     }
 };
