@@ -53,8 +53,8 @@ void registerDefaults(Platform::Defaults& defaults)
         {dogSoundKey, QStringLiteral("pant")},
         {pointerPettingKey, false},
         {stillKey, false},
-        {petHeightKey, 100.0},
-        {petOpacityKey, 1.0},
+        {petHeightKey, petHeightDefault},
+        {petOpacityKey, petOpacityDefault},
         {petPositionKey, QString()},
         {handKey, QString()},
     });
@@ -104,7 +104,7 @@ DogSound dogSound(const Platform::Defaults&)
 double petHeight(const Platform::Defaults& defaults)
 {
     const double stored = defaults.number(petHeightKey);
-    return stored > 0 ? std::clamp(stored, 60.0, 160.0) : 100.0;
+    return stored > 0 ? std::clamp(stored, 60.0, 160.0) : petHeightDefault;
 }
 
 double petOpacity(const Platform::Defaults& defaults)

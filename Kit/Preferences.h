@@ -38,6 +38,10 @@ inline constexpr QLatin1StringView petOpacityKey{"petOpacity"};
 inline constexpr QLatin1StringView petPositionKey{"petPosition"};
 inline constexpr QLatin1StringView pettingGuideShownKey{"pettingGuideShown"};
 
+// The registered defaults of the pet's size (points) and opacity.
+inline constexpr double petHeightDefault = 100;
+inline constexpr double petOpacityDefault = 1;
+
 // The twelve registered defaults; "activePet", "mood" and "pettingGuideShown" have none.
 void registerDefaults(Platform::Defaults& defaults);
 

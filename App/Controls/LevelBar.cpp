@@ -1,5 +1,7 @@
 #include "App/Controls/LevelBar.h"
 
+#include "App/Look/TabularDigits.h"
+
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,35 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Digits drawn in cells of one width, so that counting XP does not make the text jitter.
-double digitCell(const QFontMetricsF& metrics)
-{
-    double widest = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(d)));
-    return widest;
-}
-
-double tabularWidth(const QString& text, const QFontMetricsF& metrics)
-{
-    const double cell = digitCell(metrics);
-    double width = 0;
-    for (const QChar c : text)
-        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
-    return width;
-}
-
-void drawTabular(QPainter& painter, QPointF baseline, const QString& text, const QFontMetricsF& metrics)
-{
-    const double cell = digitCell(metrics);
-    for (const QChar c : text) {
-        const double advance = metrics.horizontalAdvance(c);
-        const double width = c.isDigit() ? cell : advance;
-        painter.drawText(QPointF(baseline.x() + (width - advance) / 2, baseline.y()), QString(c));
-        baseline.rx() += width;
-    }
-}
 
 void capsule(QPainter& painter, const QRectF& rect, const QColor& colour)
 {
@@ -115,7 +88,7 @@ double LevelBar::levelWidth() const
 
 double LevelBar::xpWidth() const
 {
-    return std::ceil(tabularWidth(xpText(m_level), QFontMetricsF(m_xpFont)));
+    return std::ceil(TabularDigits::width(xpText(m_level), QFontMetricsF(m_xpFont)));
 }
 
 int LevelBar::textHeight() const
@@ -156,7 +129,7 @@ void LevelBar::paintEvent(QPaintEvent*)
     painter.drawText(QPointF(0, baseline(levelMetrics)), levelText(m_level));
     painter.setFont(m_xpFont);
     painter.setPen(m_theme.colour(Theme::inkSoft));
-    drawTabular(painter, QPointF(width() - xpWidth(), baseline(xpMetrics)), xpText(m_level), xpMetrics);
+    TabularDigits::draw(painter, QPointF(width() - xpWidth(), baseline(xpMetrics)), xpText(m_level), xpMetrics);
 
     const QRectF bar = barRect();
     capsule(painter, bar, m_theme.colour(Theme::surface));

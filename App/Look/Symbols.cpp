@@ -1,7 +1,9 @@
 #include "App/Look/Symbols.h"
 
 #include <QPainter>
+#include <QList>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <algorithm>
@@ -251,6 +253,116 @@ Symbol exclamationBubble()
     return stretched(p, {1.0, 1.0});
 }
 
+// A disc with a polygon cut out of it: under the odd-even rule the polygon is a hole.
+Symbol discWithHole(std::initializer_list<QPointF> hole)
+{
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    p.addEllipse(QRectF(0.0, 0.0, 1.0, 1.0));
+    p.addPolygon(QPolygonF(QList<QPointF>(hole)));
+    p.closeSubpath();
+    return stretched(p, {1.0, 1.0});
+}
+
+Symbol plusCircle()
+{
+    constexpr double a = 0.45, b = 0.55, lo = 0.25, hi = 0.75;
+    return discWithHole({{a, lo}, {b, lo}, {b, a}, {hi, a}, {hi, b}, {b, b}, {b, hi}, {a, hi}, {a, b}, {lo, b}, {lo, a}, {a, a}});
+}
+
+Symbol arrowDownCircleFill()
+{
+    return discWithHole({{0.45, 0.22}, {0.55, 0.22}, {0.55, 0.56}, {0.7, 0.45}, {0.76, 0.53}, {0.5, 0.78}, {0.24, 0.53}, {0.3, 0.45}, {0.45, 0.56}});
+}
+
+Symbol questionMark()
+{
+    // A hook over a dot.
+    QPainterPath hook;
+    hook.moveTo(0.16, 0.28);
+    hook.cubicTo(0.16, 0.08, 0.34, 0.0, 0.5, 0.0);
+    hook.cubicTo(0.7, 0.0, 0.86, 0.12, 0.86, 0.3);
+    hook.cubicTo(0.86, 0.48, 0.5, 0.5, 0.5, 0.7);
+    return stretched(joined({outlined(hook, 0.16), ellipse({0.5, 0.92}, 0.09, 0.09)}), {0.62, 1.0});
+}
+
+Symbol arrowUpAndDown()
+{
+    QPainterPath line;
+    line.moveTo(0.5, 0.06);
+    line.lineTo(0.5, 0.94);
+    line.moveTo(0.22, 0.3);
+    line.lineTo(0.5, 0.04);
+    line.lineTo(0.78, 0.3);
+    line.moveTo(0.22, 0.7);
+    line.lineTo(0.5, 0.96);
+    line.lineTo(0.78, 0.7);
+    return stretched(outlined(line, 0.12), {0.7, 1.0});
+}
+
+Symbol circleLeftHalf()
+{
+    // A ring whose left half is filled: the inner disc is a hole, its left half fills again.
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    p.addEllipse(QRectF(0.0, 0.0, 1.0, 1.0));
+    p.addEllipse(QRectF(0.09, 0.09, 0.82, 0.82));
+    p.moveTo(0.5, 0.09);
+    p.arcTo(QRectF(0.09, 0.09, 0.82, 0.82), 90, 180);
+    p.closeSubpath();
+    return stretched(p, {1.0, 1.0});
+}
+
+Symbol sparkles()
+{
+    // One large glint with two small ones beside it.
+    const QPainterPath glint = sparkle().path;   // in a 0.96 × 1.12 box
+    const auto placed = [&glint](double x, double y, double scale) {
+        return QTransform().translate(x, y).scale(scale / 1.12, scale / 1.12).map(glint);
+    };
+    return stretched(joined({placed(0.0, 0.22, 0.78), placed(0.62, 0.0, 0.38), placed(0.7, 0.58, 0.3)}), {1.0, 1.0});
+}
+
+Symbol sunrise()
+{
+    // Half a sun on the horizon with its rays and an arrow rising over it.
+    QPainterPath sun;
+    sun.moveTo(0.22, 0.76);
+    sun.arcTo(QRectF(0.22, 0.48, 0.56, 0.56), 180, -180);
+    sun.closeSubpath();
+    QPainterPath rays;
+    for (const double angle : {160.0, 125.0, 55.0, 20.0}) {
+        const double a = angle * M_PI / 180;
+        rays.moveTo(0.5 + 0.38 * std::cos(a), 0.76 - 0.38 * std::sin(a));
+        rays.lineTo(0.5 + 0.48 * std::cos(a), 0.76 - 0.48 * std::sin(a));
+    }
+    rays.moveTo(0.04, 0.9);
+    rays.lineTo(0.96, 0.9);
+    rays.moveTo(0.5, 0.3);
+    rays.lineTo(0.5, 0.04);
+    rays.moveTo(0.38, 0.16);
+    rays.lineTo(0.5, 0.04);
+    rays.lineTo(0.62, 0.16);
+    return stretched(joined({sun, outlined(rays, 0.08)}), {1.1, 1.0});
+}
+
+Symbol circleDotted()
+{
+    QPainterPath p;
+    p.setFillRule(Qt::WindingFill);
+    constexpr int dots = 12;
+    for (int i = 0; i < dots; ++i) {
+        const double a = 2 * M_PI * i / dots;
+        p.addEllipse(QPointF(0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a)), 0.055, 0.055);
+    }
+    return stretched(p, {1.0, 1.0});
+}
+
+Symbol circleFill()
+{
+    return stretched(ellipse({0.5, 0.5}, 0.5, 0.5), {1.0, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -268,6 +380,15 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"sparkle", sparkle},
         {"pawprint.fill", pawprint},
         {"exclamationmark.bubble.fill", exclamationBubble},
+        {"plus.circle.fill", plusCircle},
+        {"arrow.down.circle.fill", arrowDownCircleFill},
+        {"questionmark", questionMark},
+        {"arrow.up.and.down", arrowUpAndDown},
+        {"circle.lefthalf.filled", circleLeftHalf},
+        {"sparkles", sparkles},
+        {"sunrise.fill", sunrise},
+        {"circle.dotted", circleDotted},
+        {"circle.fill", circleFill},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))

@@ -1,5 +1,7 @@
 #include "Platform/Keychain/Keychain.h"
 
+#include "Platform/Failures/Failures.h"
+
 #include <QByteArray>
 #include <QTimer>
 
@@ -229,6 +231,7 @@ void Keychain::cancel(Call call)
             try {
                 reply(false, std::nullopt);
             } catch (...) {
+                Failures::noteHandled("answering a cancelled keychain call");
             }
         },
         Qt::QueuedConnection);
@@ -245,6 +248,7 @@ void Keychain::answer(Call call, bool succeeded, std::optional<std::string> secr
     try {
         reply(succeeded, std::move(secret));
     } catch (...) {
+        Failures::noteHandled("answering a keychain call");
     }
 }
 

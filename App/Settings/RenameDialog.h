@@ -1,0 +1,59 @@
+#pragma once
+
+// The small window that asks for a pet's new name: its title, a name field and the buttons
+// "Rename" and "Cancel". It is shown without a loop of its own (show(), never exec()), so the
+// rest of the application keeps running while it is open; the answer goes out through
+// `onRename`, and every way of closing it ends with `onClosed`. Names come from users and from
+// the account's server pets, so every text here is plain.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class RoomField;
+class RoundedFont;
+class SoftButton;
+class Theme;
+class ThemedLabel;
+
+class RenameDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int width = 300;
+    static constexpr int margin = 20;
+    static constexpr int spacing = 14;
+    static constexpr int buttonSpacing = 8;
+
+    // "Rename" and a space followed by the name.
+    [[nodiscard]] static QString titleFor(const QString& name);
+    // A window title that shows the text as typed: Qt reads "[*]" in a title as the place of the
+    // unsaved-changes mark, and "[*][*]" as the text "[*]".
+    [[nodiscard]] static QString plainWindowTitle(const QString& text);
+
+    RenameDialog(Theme& theme, const RoundedFont& font, const QString& name, const QString& newName, QWidget* parent = nullptr);
+
+    std::function<void(const QString& newName)> onRename;
+    std::function<void()> onClosed;
+
+    [[nodiscard]] ThemedLabel* heading() const { return m_heading; }
+    [[nodiscard]] QLineEdit* field() const { return m_field; }
+    [[nodiscard]] SoftButton* renameButton() const { return m_rename; }
+    [[nodiscard]] SoftButton* cancelButton() const { return m_cancel; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void finish(bool renamed);
+
+    ThemedLabel* m_heading;
+    QLineEdit* m_field;
+    RoomField* m_frame;
+    SoftButton* m_rename;
+    SoftButton* m_cancel;
+    QWidget* m_chrome;
+    bool m_finished = false;
+};
