@@ -33,6 +33,31 @@ PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
     retime();
 }
 
+PetView::~PetView()
+{
+    if (m_counted)
+        m_services.model.setPreviewShown(false);
+}
+
+// The model keeps its tick brisk while a preview shows the pet, even with the panel hidden.
+void PetView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_use == Use::preview && !m_counted) {
+        m_counted = true;
+        m_services.model.setPreviewShown(true);
+    }
+}
+
+void PetView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_counted) {
+        m_counted = false;
+        m_services.model.setPreviewShown(false);
+    }
+}
+
 bool PetView::isAnimating() const
 {
     return m_timeline->isActive();

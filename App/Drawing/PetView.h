@@ -40,6 +40,7 @@ public:
     };
 
     PetView(Services services, double petHeight, Use use, QWidget* parent = nullptr);
+    ~PetView() override;
 
     [[nodiscard]] static Layout layout(const QImage& picture, QSizeF canvas, double petHeight)
     {
@@ -66,6 +67,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void evaluate();
@@ -77,4 +80,5 @@ private:
     Use m_use;
     std::optional<PetBody::Rendered> m_body;
     QTimer* m_timeline;
+    bool m_counted = false;   // a preview on screen, counted by the model
 };

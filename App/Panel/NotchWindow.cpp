@@ -51,6 +51,9 @@ NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
         self->m_services.model.setWindowVisible(visible);
         self->m_services.model.updateDrawing();
     };
+    // Hidden until first shown; the model assumes a visible window until told otherwise.
+    m_services.model.setWindowVisible(false);
+    m_services.model.updateDrawing();
 
     rebuild();
 

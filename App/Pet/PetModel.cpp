@@ -70,6 +70,23 @@ QString labelOf(const Mood& mood)
     return QString::fromUtf8(label.data(), qsizetype(label.size()));
 }
 
+// The mood a later start would restore from this one at now.
+Mood restored(Mood mood, Date now)
+{
+    mood.endPetting();
+    mood.advance(now, false);
+    return mood;
+}
+
+// Whether saving `mood` now would store anything that the last save would not restore as well:
+// happiness only drains between spells, so a mood that merely drained restores the same.
+bool restoresAlike(const Mood& saved, const Mood& mood, Date now)
+{
+    const Mood a = restored(saved, now);
+    const Mood b = restored(mood, now);
+    return std::abs(a.happiness - b.happiness) < 1e-9 && a.lastPetted == b.lastPetted;
+}
+
 QString fileName(const std::filesystem::path& file)
 {
     return QString::fromStdU16String(file.filename().u16string());
@@ -109,6 +126,8 @@ PetModel::PetModel(Services services, std::unique_ptr<PetStore> store, std::uniq
     m_sensor = std::make_unique<LightSensor>(SensorEngine::Config::defaults());
     m_presence = std::make_unique<Presence>(services.session, services.lidRecheck);
     m_mood = Preferences::loadMood(services.defaults, services.clock.now());
+    if (services.defaults.contains(Preferences::moodKey))
+        m_savedMood = m_mood;
     m_happiness = m_mood.happiness;
     m_moodLabel = labelOf(m_mood);
     connect(m_petImport, &PhotoImport::isRunningChanged, this, &PetModel::importingChanged);
@@ -167,8 +186,10 @@ void PetModel::start()
     m_timer->setObjectName(QStringLiteral("tick"));
     QPointer self(this);
     m_sensor->onCover = [self] {
-        if (self)
+        if (self) {
             self->m_handOn = true;
+            self->retimeTick(self->m_services.clock.now());
+        }
     };
     m_sensor->onUncover = [self] {
         if (self)
@@ -196,7 +217,7 @@ void PetModel::start()
             }
         },
         Qt::QueuedConnection);
-    m_timer->setInterval(tickInterval);
+    m_timer->setInterval(canChange(m_services.clock.now()) ? tickInterval : quietTickInterval);
     connect(m_timer.get(), &QTimer::timeout, this, [this] {
         try {
             tick();
@@ -223,6 +244,7 @@ void PetModel::stop()
     m_purr->stop();
     m_mood.advance(m_services.clock.now(), false);
     Preferences::save(m_services.defaults, m_mood);
+    m_savedMood = m_mood;
 }
 
 void PetModel::applySensor()
@@ -258,6 +280,60 @@ void PetModel::applyPreferences()
     if (!m_appliedHand || *m_appliedHand != hand)
         loadHand();
     applySensor();
+    if (isStarted())
+        retimeTick(m_services.clock.now());
+}
+
+void PetModel::setPurrPreviewUntil(Date until)
+{
+    m_purrPreviewUntil = until;
+    if (isStarted())
+        retimeTick(m_services.clock.now());
+}
+
+void PetModel::setPreviewShown(bool shown)
+{
+    m_previewsShown = std::max(0, m_previewsShown + (shown ? 1 : -1));
+    if (isStarted())
+        retimeTick(m_services.clock.now());
+}
+
+std::chrono::milliseconds PetModel::currentTickInterval() const
+{
+    return m_timer ? m_timer->intervalAsDuration() : std::chrono::milliseconds{0};
+}
+
+// Something can change within the next tenth of a second: a spell, an afterglow, hearts, sleep
+// marks or a burst under way, a sound preview, a pointer that may come onto the pet, or a pet on
+// screen that hops and falls asleep on its schedule.
+bool PetModel::canChange(Date now) const
+{
+    const Platform::Defaults& defaults = m_services.defaults;
+    if (m_handOn || m_pointerPetting || m_activity == Mood::Activity::petted || m_activity == Mood::Activity::glowing)
+        return true;
+    if (!m_floaters.particles.empty() || m_xpBursts.showing(now.seconds))
+        return true;
+    if (m_purrPreviewUntil && now < *m_purrPreviewUntil)
+        return true;
+    const bool onScreen = (m_windowVisible && Preferences::showPet(defaults)) || m_previewsShown > 0;
+    if (!onScreen)
+        return false;
+    return Preferences::pointerPetting(defaults) || m_activity == Mood::Activity::awake || !Preferences::still(defaults);
+}
+
+void PetModel::retimeTick(Date now)
+{
+    const std::chrono::milliseconds wanted = canChange(now) ? tickInterval : quietTickInterval;
+    if (m_timer->intervalAsDuration() == wanted)
+        return;
+    // Coming out of the quiet pace the tick runs at once, so a hand on the sensor counts from now.
+    const bool hurry = wanted == tickInterval;
+    m_timer->setInterval(wanted);
+    if (hurry)
+        QTimer::singleShot(0, this, [this] {
+            if (isStarted())
+                tick();
+        });
 }
 
 void PetModel::tick()
@@ -289,10 +365,13 @@ void PetModel::tick()
     else
         m_purr->stop();
 
-    if (now - m_lastSave > saveInterval) {
+    // A mood that only drained since the last save would restore the same: nothing to write.
+    if (now - m_lastSave > saveInterval && (!m_savedMood || !restoresAlike(*m_savedMood, m_mood, now))) {
         Preferences::save(m_services.defaults, m_mood);
+        m_savedMood = m_mood;
         m_lastSave = now;
     }
+    retimeTick(now);
 }
 
 void PetModel::publishMood()
@@ -308,14 +387,21 @@ void PetModel::publishMood()
 
 void PetModel::trackPointer(Date now)
 {
-    const QPointF position = m_services.pointer.position();
     const Platform::Defaults& defaults = m_services.defaults;
-    if (Preferences::pointerPetting(defaults) && Preferences::showPet(defaults) && !m_isDragging
-        && m_petScreenRect.contains(position)) {
+    // Asking where the pointer is costs a round trip to the display server; without pointer
+    // petting the answer changes nothing.
+    if (!Preferences::pointerPetting(defaults) || !Preferences::showPet(defaults)) {
+        m_pointerPetting = false;
+        m_strokeCheck.leave();
+        m_lastMouse.reset();
+        return;
+    }
+    const QPointF position = m_services.pointer.position();
+    if (!m_isDragging && m_petScreenRect.contains(position)) {
         m_strokeCheck.add(position.x(), position.y(), now.seconds);
-        if (m_activity == Mood::Activity::sleepy || !m_petScreenRect.contains(m_lastMouse))
+        if (m_activity == Mood::Activity::sleepy || !m_lastMouse || !m_petScreenRect.contains(*m_lastMouse))
             m_awakeSince = now;
-        if (QLineF(m_lastMouse, position).length() > strokeDistance)
+        if (!m_lastMouse || QLineF(*m_lastMouse, position).length() > strokeDistance)
             m_lastStroke = now;
         m_pointerPetting = m_lastStroke && now - *m_lastStroke < strokeHold;
     } else {
@@ -332,6 +418,8 @@ void PetModel::updateDrawing()
     const DrawRate rate = DrawRate::of(m_activity, t, gloom(), Preferences::still(m_services.defaults), quickEffects);
     Observable::publish(this, m_drawRate, rate, &PetModel::drawRateChanged);
     Observable::publish(this, m_petShown, m_windowVisible && !m_presence->isAway(), &PetModel::petShownChanged);
+    if (isStarted())
+        retimeTick(m_services.clock.now());
 }
 
 // ---- pictures, libraries and imports

@@ -56,6 +56,9 @@ public:
     using Sprite = PetSprite;
 
     static constexpr std::chrono::milliseconds tickInterval{100};
+    // While nothing on screen can move and no petting can begin, the tick only keeps the
+    // published mood and activity current, which drift over minutes.
+    static constexpr std::chrono::milliseconds quietTickInterval{1000};
     static constexpr double sleepAfter = 900;        // seconds without petting or pointer before sleep
     static constexpr double strokeDistance = 1.5;    // points the pointer must move to count as a stroke
     static constexpr double strokeHold = 0.5;        // seconds a stroke keeps the pet petted
@@ -122,6 +125,8 @@ public:
     [[nodiscard]] Date awakeSince() const { return m_awakeSince; }
     [[nodiscard]] const StrokeCheck& strokeCheck() const { return m_strokeCheck; }
     [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
+    // The tick's current interval: tickInterval while something can change, else quietTickInterval.
+    [[nodiscard]] std::chrono::milliseconds currentTickInterval() const;
     // A painting of the hand's petting frames is under way.
     [[nodiscard]] bool paintingHand() const { return m_handPainting != nullptr; }
 
@@ -139,7 +144,9 @@ public:
     [[nodiscard]] bool isDragging() const { return m_isDragging; }
     void setIsDragging(bool dragging) { m_isDragging = dragging; }
     // Until then the purr plays whatever else holds: a preview of a changed volume or sound.
-    void setPurrPreviewUntil(Date until) { m_purrPreviewUntil = until; }
+    void setPurrPreviewUntil(Date until);
+    // Written by the previews of the pet: one more (or one fewer) of them is on screen.
+    void setPreviewShown(bool shown);
 
     // Idempotent: a second start keeps the one timer, a stop while stopped does nothing.
     void start();
@@ -195,6 +202,8 @@ private:
 
     void applySensor();
     void trackPointer(Date now);
+    [[nodiscard]] bool canChange(Date now) const;
+    void retimeTick(Date now);
     void publishMood();
     void setImportError(std::optional<QString> error);
     void showPainted(std::vector<QImage> frames, const HandChoice& choice);
@@ -230,7 +239,9 @@ private:
     Mood m_mood;
     bool m_handOn = false;
     bool m_pointerPetting = false;
-    QPointF m_lastMouse;
+    std::optional<QPointF> m_lastMouse;   // none: not read, as if the pointer were far away
+    int m_previewsShown = 0;
+    std::optional<Mood> m_savedMood;      // as last saved or restored; none: nothing stored yet
     std::optional<Date> m_lastStroke;   // none: the distant past
     StrokeCheck m_strokeCheck;
     std::optional<Date> m_purrPreviewUntil;

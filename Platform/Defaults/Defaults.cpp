@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace Platform {
@@ -301,9 +303,31 @@ void Defaults::registerDefaults(const QVariantMap& defaults)
         Q_EMIT changed();
 }
 
+namespace {
+
+// The key as a QString for the maps' lookups. A short Latin-1 key (every key the program names)
+// is widened into the caller's buffer and borrowed, so that reads ten times a second allocate
+// nothing; the buffer must outlive the result.
+QString borrowedKey(QAnyStringView key, std::array<QChar, 64>& buffer)
+{
+    return key.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
+            if (view.size() <= qsizetype(buffer.size())) {
+                for (qsizetype i = 0; i < view.size(); ++i)
+                    buffer[std::size_t(i)] = view.at(i);
+                return QString::fromRawData(buffer.data(), view.size());
+            }
+        }
+        return key.toString();
+    });
+}
+
+}   // namespace
+
 std::optional<QVariant> Defaults::lookup(QAnyStringView key) const
 {
-    const QString k = key.toString();
+    std::array<QChar, 64> buffer;
+    const QString k = borrowedKey(key, buffer);
     const QMutexLocker lock(&m_mutex);
     if (const auto it = m_values.constFind(k); it != m_values.constEnd())
         return *it;

@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# What the running application costs the desktop: a release build of the real program on its own
-# Xvfb with a compositor and the light sensor on a fake sysfs tree at room light, beside xpenguins
-# and oneko in the same server. Over the same 30 s each one's share of a core and resident memory
-# are reported, for three states of the pet: awake at the idle draw rate, stopped (the pet hidden
-# by its preference) and asleep (15 minutes without petting; set TESSIV_BENCH_ASLEEP=0 to leave
-# that out, as it takes a quarter of an hour).
-# Goals: at the idle rate no more CPU than xpenguins; asleep or stopped no more than oneko; resident
-# memory under 40 MiB.
+# What the running application costs the desktop: a release build of the real program, signed in
+# at the local service with its session in an unlocked keyring on a private bus, on an Xvfb of its
+# own with a compositor and the light sensor on a fake sysfs tree at room light; then xpenguins and
+# oneko on the same server. Each program runs alone during its window, so that the X server's and
+# the compositor's share belong to it. For every state and scale it prints the share of a core,
+# the wake-ups a second (voluntary and involuntary context switches of all its threads), the X
+# server's and the compositor's share of a core, and resident memory.
+# States: awake at the idle draw rate (1x and 2x), hidden (the showPet preference off), signed out,
+# and asleep (15 minutes without petting; TESSIV_BENCH_ASLEEP=1 adds it, at 1x).
+# TESSIV_BENCH_WINDOW sets the measured seconds (default 30).
+# Goals: awake and idle at most 0.35 % of a core at 1x and 0.6 % at 2x with at most 30 wake-ups a
+# second; hidden or signed out at most 0.03 % and 6 wake-ups a second; asleep at most 0.1 %;
+# resident memory at rest at most 40 MiB.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-"$top/scripts/install-deps"
+if [ -z "${TESSIV_BENCH_ON_BUS:-}" ]; then
+    "$top/scripts/install-deps"
+    build="$top/build/release"
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIV_TESTS=OFF -DTESSIV_BENCH=OFF >/dev/null
+    cmake --build "$build" --parallel "${TESSIV_JOBS:-$(nproc)}" --target tessiv tessiv-local-service >/dev/null
+    # A session bus of its own with an unlocked keyring, where the application keeps its session.
+    TESSIV_BENCH_ON_BUS=1 exec "$top/scripts/with-keyring" bash "$0" "$@"
+fi
 build="$top/build/release"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIV_TESTS=OFF -DTESSIV_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "${TESSIV_JOBS:-$(nproc)}" --target tessiv >/dev/null
 program="$build/App/Main/tessiv"
-window=30
-neko=$(command -v oneko || echo /usr/games/oneko)   # Debian keeps games out of the usual PATH
+service="$build/Tools/LocalService/tessiv-local-service"
+window=${TESSIV_BENCH_WINDOW:-30}
 warmup=5
-asleep=${TESSIV_BENCH_ASLEEP:-1}
+asleep=${TESSIV_BENCH_ASLEEP:-0}
+neko=$(command -v oneko || echo /usr/games/oneko)   # Debian keeps games out of the usual PATH
 
 run=$(mktemp -d /tmp/tessiv-bench.XXXXXX)
 pids=()
@@ -31,51 +42,87 @@ trap 'exit 130' INT TERM
 
 # No screen saver: it would blank the screen during the quarter of an hour the pet takes to fall asleep.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension Composite -s 0 3>"$run/display" >/dev/null 2>&1 &
-pids+=($!)
+xserver=$!
+pids+=("$xserver")
 for _ in $(seq 50); do [ -s "$run/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$run/display")"
 xcompmgr >/dev/null 2>&1 &
-pids+=($!)
+compositor=$!
+pids+=("$compositor")
 sysfs="$run/sys/bus/iio/devices/iio:device0"
 mkdir -p "$sysfs"
 echo als >"$sysfs/name"
 echo 300 >"$sysfs/in_illuminance_input"
 
+# The local service on a free port, with a key only it and the application get.
+TESSIV_SUPABASE_KEY=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
+export TESSIV_SUPABASE_KEY
+mkdir -p "$run/service"
+XDG_CACHE_HOME="$run/service" "$service" --port 0 >"$run/service.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q 'TESSIV_SUPABASE_URL=' "$run/service.out" && break; sleep 0.1; done
+TESSIV_SUPABASE_URL=$(sed -n 's/.*TESSIV_SUPABASE_URL=\([^ ]*\).*/\1/p' "$run/service.out" | head -n1)
+export TESSIV_SUPABASE_URL
+
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+share() { echo "($2 - $1) * 100 / ($ticks * $window)" | bc -l; }
 
-# One state of the pet: settings given as the defaults file's JSON, then the three programs side by
-# side; after the warm-up (and the wait for sleep), the same window is measured for each.
-measure() {
-    local name=$1 settings=$2 wait=$3
-    local home="$run/$name"
-    mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
-    chmod 700 "$home/runtime"
-    printf '%s\n' "$settings" >"$home/config/com.halvane.tessiv.json"
-    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-        TESSIV_SYSFS_ROOT="$run/sys" "$program" >"$home/tessiv.log" 2>&1 &
-    local tessiv=$!
-    xpenguins -q >/dev/null 2>&1 &
-    local penguins=$!
-    "$neko" >/dev/null 2>&1 &
-    local cat=$!
-    pids+=("$tessiv" "$penguins" "$cat")
-    sleep "$((warmup + wait))"
-    local a b c
-    a=$(cpu "$tessiv") b=$(cpu "$penguins") c=$(cpu "$cat")
+# Measures the process for one window beside the X server and the compositor, and prints one line.
+measure_pid() {
+    local state=$1 scale=$2 name=$3 pid=$4
+    local a x c s
+    a=$(cpu "$pid") x=$(cpu "$xserver") c=$(cpu "$compositor") s=$(switches "$pid")
     sleep "$window"
-    printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" tessiv "$(echo "($(cpu "$tessiv") - $a) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$tessiv")"
-    printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" xpenguins "$(echo "($(cpu "$penguins") - $b) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$penguins")"
-    printf '%-8s %-10s %6.1f %% of a core  %6s MiB\n' "$name" oneko "$(echo "($(cpu "$cat") - $c) * 100 / ($ticks * $window)" | bc -l)" "$(rss "$cat")"
-    kill -TERM "$tessiv" "$penguins" "$cat" 2>/dev/null || true
-    wait "$tessiv" "$penguins" "$cat" 2>/dev/null || true
+    printf '%-10s %-3s %-10s %7.3f %%  %7.1f /s  X %6.3f %%  compositor %6.3f %%  %6s MiB\n' \
+        "$state" "$scale" "$name" "$(share "$a" "$(cpu "$pid")")" "$(echo "($(switches "$pid") - $s) / $window" | bc -l)" \
+        "$(share "$x" "$(cpu "$xserver")")" "$(share "$c" "$(cpu "$compositor")")" "$(rss "$pid")"
+}
+
+# One state of the pet: settings as the defaults file's JSON, signed in or out, at a scale.
+count=0
+measure() {
+    local state=$1 settings=$2 signed=$3 scale=$4 wait=$5
+    local home="$run/$state-$scale"
+    count=$((count + 1))
+    mkdir -p "$home/config" "$home/data" "$home/cache"
+    printf '%s\n' "$settings" >"$home/config/com.halvane.tessiv.json"
+    if [ "$signed" = in ]; then
+        /usr/bin/python3 "$top/bench/App/sign-in.py" "$TESSIV_SUPABASE_URL" "$TESSIV_SUPABASE_KEY" \
+            "bench$count@example.com" "$run/service.out" "bench_cat_$count"
+    else
+        /usr/bin/python3 "$top/bench/App/sign-in.py" "$TESSIV_SUPABASE_URL" --forget
+    fi
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        QT_SCALE_FACTOR="$scale" TESSIV_SYSFS_ROOT="$run/sys" "$program" >"$home/tessiv.log" 2>&1 &
+    local tessiv=$!
+    pids+=("$tessiv")
+    sleep "$((warmup + wait))"
+    measure_pid "$state" "${scale}x" tessiv "$tessiv"
+    kill -TERM "$tessiv" 2>/dev/null || true
+    wait "$tessiv" 2>/dev/null || true
+}
+
+peer() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    sleep "$warmup"
+    measure_pid peer 1x "$(basename "$1")" "$pid"
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 }
 
 guide='"pettingGuideShown": {"bool": true}'   # the guide's own preview would be measured too
-echo "over ${window} s, after ${warmup} s to settle:"
-measure idle "{$guide}" 0
-measure stopped "{$guide, \"showPet\": {\"bool\": false}}" 0
+echo "each over ${window} s, after ${warmup} s to settle: share of a core, wake-ups, X server, compositor, resident memory"
+measure idle "{$guide}" in 1 0
+measure idle "{$guide}" in 2 0
+measure hidden "{$guide, \"showPet\": {\"bool\": false}}" in 1 0
+measure signed-out "{$guide}" out 1 0
 if [ "$asleep" != 0 ]; then
-    measure asleep "{$guide}" 910
+    measure asleep "{$guide}" in 1 910
 fi
+peer xpenguins -q
+peer "$neko"

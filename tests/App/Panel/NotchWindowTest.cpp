@@ -99,6 +99,19 @@ TEST_F(NotchWindowTest, ShowingFollowsTheOwnerAndTheShowPetPreference)
     EXPECT_FALSE(window->panel()->isVisible());
 }
 
+TEST_F(NotchWindowTest, APanelNotOnScreenHasNoRunningTimeline)
+{
+    // A panel made and never shown, as it stays while the account is signed out.
+    NotchWindow unshown(services());
+    EXPECT_FALSE(unshown.view()->isAnimating());
+    window->setIsShown(false);
+    window->applyPreferences();
+    EXPECT_FALSE(window->view()->isAnimating());
+    window->setIsShown(true);
+    window->applyPreferences();
+    EXPECT_TRUE(window->view()->isAnimating());
+}
+
 TEST_F(NotchWindowTest, APressWithoutMovementChangesNothing)
 {
     const QRect before = window->panel()->geometry();

@@ -36,7 +36,12 @@
 class FakePointer : public PointerSource {
 public:
     QPointF at{-100, -100};
-    [[nodiscard]] QPointF position() const override { return at; }
+    mutable int reads = 0;
+    [[nodiscard]] QPointF position() const override
+    {
+        ++reads;
+        return at;
+    }
 };
 
 class FakeDialogs : public Dialogs {

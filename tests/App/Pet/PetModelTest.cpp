@@ -342,6 +342,80 @@ TEST_F(PetModelTest, TheTickSavesTheMoodOnlyOnceMoreThanThirtySecondsHavePassed)
     EXPECT_FALSE(defaults.contains(Preferences::moodKey)) << "counted from the last save";
 }
 
+TEST_F(PetModelTest, AMoodThatOnlyDrainedIsNotWrittenAgainButAChangedOneIs)
+{
+    saveMood(0.5);
+    PetModel& m = started();
+    const QByteArray stored = *defaults.data(Preferences::moodKey);
+    run(61);
+    EXPECT_EQ(*defaults.data(Preferences::moodKey), stored) << "a restart would restore the same mood";
+    m.sensor().onCover();
+    run(0.1);
+    EXPECT_NE(*defaults.data(Preferences::moodKey), stored) << "a spell began, more than 30 s after the last save";
+    run(1);
+    m.sensor().onUncover();
+    run(30);
+    const QByteArray petted = *defaults.data(Preferences::moodKey);
+    EXPECT_GT(Preferences::loadMood(defaults, clock.now()).happiness, 0.55) << "the spell's filling is stored";
+    run(40);
+    EXPECT_EQ(*defaults.data(Preferences::moodKey), petted);
+    m.stop();
+    EXPECT_TRUE(Preferences::loadMood(defaults, clock.now()).happiness > 0.5);
+}
+
+// ---- The tick's pace ----
+
+TEST_F(PetModelTest, TheTickGoesQuietWhileNothingCanChangeAndHurriesBackWhenSomethingCan)
+{
+    PetModel& m = started();
+    m.setWindowVisible(true);
+    m.updateDrawing();
+    run(0.2);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "an awake pet on screen hops";
+    m.setWindowVisible(false);
+    m.updateDrawing();
+    run(0.2);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval) << "the panel is hidden";
+
+    m.setPreviewShown(true);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "a preview shows the pet";
+    m.setPreviewShown(false);
+    run(0.2);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval);
+
+    m.sensor().onCover();
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "a hand on the sensor fills the mood";
+    run(1);
+    EXPECT_EQ(m.activity(), Activity::petted);
+    m.sensor().onUncover();
+    run(1);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "the afterglow and the hearts still move";
+    run(10);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval) << "the hearts have gone";
+
+    m.setWindowVisible(true);
+    m.updateDrawing();
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "the panel is back";
+}
+
+TEST_F(PetModelTest, ThePointerIsReadOnlyWhilePointerPettingCanHappen)
+{
+    PetModel& m = started();
+    run(1);
+    EXPECT_EQ(pointer.reads, 0);
+    defaults.setBoolean(Preferences::pointerPettingKey, true);
+    run(1);
+    EXPECT_EQ(pointer.reads, 10);
+    pointer.at = {50, 50};
+    run(0.1);
+    EXPECT_TRUE(m.pointerPetting()) << "coming onto the pet is a move";
+    defaults.setBoolean(Preferences::showPetKey, false);
+    const int reads = pointer.reads;
+    run(1);
+    EXPECT_EQ(pointer.reads, reads);
+    EXPECT_FALSE(m.pointerPetting());
+}
+
 // ---- Drawing ----
 
 TEST_F(PetModelTest, DrawRateAndShowingFollowActivityStillnessWindowAndAway)
