@@ -1,5 +1,6 @@
 #include "App/Settings/AdoptTile.h"
 
+#include "App/Controls/Spinner.h"
 #include "App/Look/RoundedFont.h"
 #include "App/Look/Symbols.h"
 #include "App/Settings/PetTile.h"
@@ -45,7 +46,7 @@ AdoptTile::AdoptTile(Theme& theme, const RoundedFont& font, TileVariant variant,
     setSizePolicy(policy);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
+    m_spin->setDuration(Spinner::turnMs);
     m_spin->setLoopCount(-1);
     connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, std::move(adopt));
@@ -130,9 +131,7 @@ void AdoptTile::paintEvent(QPaintEvent*)
     const double p = m_metrics.padding;
     const QRectF zone(p, p, width() - 2 * p, m_metrics.zoneHeight);
     if (m_content.importing) {
-        painter.setPen(QPen(m_theme.colour(Theme::inkSoft), 2, Qt::SolidLine, Qt::RoundCap));
-        const QRectF arc(zone.center() - QPointF(spinnerSide, spinnerSide) / 2, QSizeF(spinnerSide, spinnerSide));
-        painter.drawArc(arc, int(-m_spin->currentValue().toDouble() * 16), 270 * 16);
+        Spinner::paintArc(painter, zone.center(), m_spin->currentValue().toDouble(), m_theme.colour(Theme::inkSoft));
     } else if (const auto symbol = Symbols::named(shownSymbol(m_content))) {
         Symbols::paint(painter, *symbol, zone.center(), m_metrics.symbolSize, QFont::Normal, m_theme.colour(Theme::berry));
     }

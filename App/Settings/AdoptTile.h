@@ -33,7 +33,6 @@ public:
     static constexpr double gap = 4;
     static constexpr int textSpacing = 1;
     static constexpr double leastDetailShare = 0.8;   // the detail shrinks this far before it is cut
-    static constexpr double spinnerSide = 16;
     static constexpr double disabledOpacity = 0.6;
 
     static constexpr const char* importingTitle = "Cutting out…";

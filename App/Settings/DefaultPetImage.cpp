@@ -5,6 +5,6 @@
 const std::optional<QImage>& DefaultPetImage::shared()
 {
     if (!m_image)
-        m_image = DefaultPet::image(pixels);
+        m_image = DefaultPet::image(m_side);
     return *m_image;
 }
