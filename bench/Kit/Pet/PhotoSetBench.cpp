@@ -1,8 +1,10 @@
 // Recognition and cut-outs on a photo set the project has never tuned on (bench/Kit/Pet/photo-set.sh
 // builds it from pinned packages): the share of pictures recognised right, the false cats and dogs
 // among the other animals, and for pictures with a mask the share of the cut-out outside the animal
-// and the share of the animal cut off. Each picture's verdict goes to the standard error stream and
-// each cut-out beside the set (cutouts/), to be looked at next to its photo.
+// and the share of the animal cut off. The same two shares once more for every picture with a mask,
+// cut out around its mask's own box: the cut-out judged apart from the recognition, and on the other
+// animals too. Each picture's verdict goes to the standard error stream and each cut-out beside the
+// set (cutouts/; those around a mask's box as box-*.png), to be looked at next to its photo.
 // Run as `TESSIV_PHOTO_SET=build/release/photo-set PhotoSetBench`.
 
 #include "Kit/Pet/PetCutout.h"
@@ -14,9 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -65,6 +69,37 @@ std::pair<double, double> maskShares(const QImage& lifted, const QImage& truth)
     return {kept > 0 ? outside / kept : 0, animal > 0 ? cut / animal : 1};
 }
 
+// The animal's cut-out around `box`: the foreground instances mostly inside it (all of them when
+// none is), at the photo's size; none when the request fails.
+std::optional<QImage> cutOut(const QImage& photo, const QRectF& box, const Platform::Vision& vision)
+{
+    const auto observations = vision.foregroundInstances(photo, box);
+    if (!observations || observations->empty())
+        return std::nullopt;
+    const auto& o = observations->front();
+    const auto inside = PetCutout::instances(o.instanceMask, box);
+    return o.maskedImage(inside && !inside->empty() ? *inside : o.allInstances, Platform::Vision::InstanceObservation::Crop::none);
+}
+
+// The bounds of a mask's white pixels in normalised lower-left coordinates; none for an empty mask.
+std::optional<QRectF> maskBox(const QImage& truth)
+{
+    const QImage mask = truth.convertToFormat(QImage::Format_Grayscale8);
+    int x0 = mask.width(), y0 = mask.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            if (mask.constScanLine(y)[x] > 127) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        return std::nullopt;
+    const double w = mask.width(), h = mask.height();
+    return QRectF(x0 / w, 1 - (y1 + 1) / h, (x1 + 1 - x0) / w, (y1 + 1 - y0) / h);
+}
+
 void PhotoSet(benchmark::State& state)
 {
     const char* set = std::getenv("TESSIV_PHOTO_SET");
@@ -77,8 +112,8 @@ void PhotoSet(benchmark::State& state)
     const Platform::OpenCvVision vision;
     QDir(folder).mkpath(QStringLiteral("cutouts"));
     for (auto _ : state) {
-        int right = 0, others = 0, falseAnimals = 0, masked = 0;
-        double outsideSum = 0, cutSum = 0;
+        int right = 0, others = 0, falseAnimals = 0, masked = 0, boxed = 0;
+        double outsideSum = 0, cutSum = 0, boxOutsideSum = 0, boxCutSum = 0;
         for (const Entry& entry : entries) {
             const auto photo = PetCutout::load((folder + QLatin1Char('/') + entry.picture).toStdString(), 2048);
             if (!photo)
@@ -91,21 +126,24 @@ void PhotoSet(benchmark::State& state)
                 falseAnimals += found != entry.expected;
             }
             QString shares;
-            if (animal && entry.mask != QLatin1String("-") && found == entry.expected) {
-                const auto observations = vision.foregroundInstances(*photo, animal->box);
-                std::optional<QImage> lifted;
-                if (observations && !observations->empty()) {
-                    const auto& o = observations->front();
-                    const auto inside = PetCutout::instances(o.instanceMask, animal->box);
-                    lifted = o.maskedImage(inside && !inside->empty() ? *inside : o.allInstances,
-                                           Platform::Vision::InstanceObservation::Crop::none);
-                }
-                const QImage truth(folder + QLatin1Char('/') + entry.mask);
+            const QImage truth = entry.mask != QLatin1String("-") ? QImage(folder + QLatin1Char('/') + entry.mask) : QImage();
+            if (animal && !truth.isNull() && found == entry.expected) {
+                const std::optional<QImage> lifted = cutOut(*photo, animal->box, vision);
                 const auto [outside, cut] = lifted ? maskShares(*lifted, truth) : std::pair{0.0, 1.0};
                 ++masked;
                 outsideSum += outside;
                 cutSum += cut;
                 shares = QStringLiteral(" outside %1 %, cut off %2 %").arg(outside * 100, 0, 'f', 1).arg(cut * 100, 0, 'f', 1);
+            }
+            if (const auto box = truth.isNull() ? std::nullopt : maskBox(truth)) {
+                const std::optional<QImage> lifted = cutOut(*photo, *box, vision);
+                const auto [outside, cut] = lifted ? maskShares(*lifted, truth) : std::pair{0.0, 1.0};
+                if (lifted)
+                    lifted->save(folder + QStringLiteral("/cutouts/box-") + QFileInfo(entry.picture).completeBaseName() + QStringLiteral(".png"));
+                ++boxed;
+                boxOutsideSum += outside;
+                boxCutSum += cut;
+                shares += QStringLiteral("; its mask's box: outside %1 %, cut off %2 %").arg(outside * 100, 0, 'f', 1).arg(cut * 100, 0, 'f', 1);
             }
             if (animal && found == entry.expected && entry.expected != QLatin1String("none")) {
                 const PetCutout::Result result = PetCutout::make(*photo, vision);
@@ -119,6 +157,8 @@ void PhotoSet(benchmark::State& state)
         state.counters["of others"] = others;
         state.counters["outside %"] = masked ? 100 * outsideSum / masked : 0;
         state.counters["cut off %"] = masked ? 100 * cutSum / masked : 0;
+        state.counters["box outside %"] = boxed ? 100 * boxOutsideSum / boxed : 0;
+        state.counters["box cut off %"] = boxed ? 100 * boxCutSum / boxed : 0;
     }
 }
 
