@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,20 +83,13 @@ std::optional<QImage> cutOut(const QImage& photo, const QRectF& box, const Platf
 // The bounds of a mask's white pixels in normalised lower-left coordinates; none for an empty mask.
 std::optional<QRectF> maskBox(const QImage& truth)
 {
-    const QImage mask = truth.convertToFormat(QImage::Format_Grayscale8);
-    int x0 = mask.width(), y0 = mask.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x)
-            if (mask.constScanLine(y)[x] > 127) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0)
+    QImage alpha = truth.convertToFormat(QImage::Format_Grayscale8);
+    alpha.reinterpretAsFormat(QImage::Format_Alpha8);   // white is opaque
+    const auto bounds = PetCutout::opaqueBounds(alpha, 127);
+    if (!bounds)
         return std::nullopt;
-    const double w = mask.width(), h = mask.height();
-    return QRectF(x0 / w, 1 - (y1 + 1) / h, (x1 + 1 - x0) / w, (y1 + 1 - y0) / h);
+    const double w = alpha.width(), h = alpha.height();
+    return QRectF(bounds->x() / w, 1 - (bounds->bottom() + 1) / h, bounds->width() / w, bounds->height() / h);
 }
 
 void PhotoSet(benchmark::State& state)
