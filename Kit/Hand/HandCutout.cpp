@@ -124,9 +124,14 @@ std::optional<Grid> skinMask(const QImage& rgb, const HandGuide::Pose& pose)
 {
     using J = HandGuide::Joint;
     std::map<J, QPointF> at;
+    // A joint far beyond the picture is no guide to the hand, and its pixel position could overflow.
+    const QRectF reasonable(-rgb.width(), -rgb.height(), 3.0 * rgb.width(), 3.0 * rgb.height());
     for (J joint : HandGuide::allJoints())
-        if (const auto p = pose.point(joint))
-            at[joint] = QPointF(p->x() * rgb.width(), (1 - p->y()) * rgb.height());
+        if (const auto p = pose.point(joint)) {
+            const QPointF pixel(p->x() * rgb.width(), (1 - p->y()) * rgb.height());
+            if (reasonable.contains(pixel))
+                at[joint] = pixel;
+        }
     if (!at.count(J::wrist) || !at.count(J::middleMCP))
         return std::nullopt;
     const QPointF palmAxis = at[J::middleMCP] - at[J::wrist];

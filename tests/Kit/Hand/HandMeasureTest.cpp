@@ -310,5 +310,8 @@ TEST(HandMeasure, OnAPlainBackgroundTheSkinTellsTheHandApart)
     Pose noPalm = pose;
     noPalm.confidences[Joint::middleMCP] = 0;
     EXPECT_FALSE(HandCutout::skinLift(photo(), noPalm));
+    Pose farOff = pose;
+    farOff.joints[Joint::middleMCP] = QPointF(1e300, 0.4);
+    EXPECT_FALSE(HandCutout::skinLift(photo(), farOff));
     EXPECT_FALSE(HandCutout::skinLift(QImage(), pose));
 }
