@@ -47,10 +47,18 @@ private:
 // The box of the pose's usable points padded by 0.12 of its length on every side (the same
 // distance on the picture both ways); none without bounds or length.
 [[nodiscard]] std::optional<QRectF> paddedBounds(const HandGuide::Pose& pose);
-// The picture, at its own size, holding only the foreground instances that lie mostly inside the
-// padded box (Format_RGBA8888_Premultiplied); none when the request fails or finds none there.
+// The picture, at its own size, holding only the hand (Format_RGBA8888_Premultiplied): skinLift's
+// picture on a plain background, otherwise the foreground instances that lie mostly inside the
+// padded box; none when the request fails or finds none there.
 [[nodiscard]] std::optional<QImage> lift(const QImage& picture, const HandGuide::Pose& pose,
                                          const Platform::Vision& vision);
+// The hand found from its joints and its skin colour alone: of the pixels within 0.3 palm lengths
+// of the pose's bones and palm, those whose colour is nearer the skin sampled along the bones than
+// the background sampled just beyond that reach, holes closed, joined to a joint
+// (Format_RGBA8888_Premultiplied, the picture's size). None without a palm longer than 4 pixels,
+// when the background is not plain (a quarter of it 8 or more from its median colour in L*a*b*,
+// lightness counting half), or when skin and background lie closer than that.
+[[nodiscard]] std::optional<QImage> skinLift(const QImage& picture, const HandGuide::Pose& pose);
 // The element at index count / 2 of the sorted values (the upper middle); 0 for no values.
 [[nodiscard]] double median(std::vector<double> values);
 // The picture's pixel bytes; none for a null picture.

@@ -163,4 +163,37 @@ std::vector<NanoDet::Detection> NanoDet::detectBothWays(const cv::Mat& bgr, floa
     return found;
 }
 
+std::optional<NanoDet::Detection> NanoDet::recheck(const cv::Mat& picture, const cv::Rect2f& box, double scale) const
+{
+    const cv::Rect2f grown(float((box.x - box.width / 4) * scale), float((box.y - box.height / 4) * scale),
+                           float(box.width * 1.5 * scale), float(box.height * 1.5 * scale));
+    const cv::Rect crop = cv::Rect(grown) & cv::Rect(0, 0, picture.cols, picture.rows);
+    // A crop of more than half the picture is no closer look than the picture itself.
+    if (crop.width < 8 || crop.height < 8 || crop.area() * 2 > picture.cols * picture.rows)
+        return std::nullopt;
+    cv::Mat bgr;
+    cv::cvtColor(picture(crop), bgr, cv::COLOR_RGB2BGR);
+    // In the crop's pixels, where the box lies in its middle.
+    const cv::Rect2f inCrop(float(box.x * scale - crop.x), float(box.y * scale - crop.y), float(box.width * scale), float(box.height * scale));
+    std::optional<Detection> best;
+    float bestOverlap = 0.3f;
+    for (Detection& d : detect(bgr, 0.05f))
+        if (const float o = overlap(d.box, inCrop); o > bestOverlap) {
+            bestOverlap = o;
+            best = d;
+        }
+    if (best)
+        best->box = cv::Rect2f(float((best->box.x + crop.x) / scale), float((best->box.y + crop.y) / scale),
+                               float(best->box.width / scale), float(best->box.height / scale));
+    return best;
+}
+
+float NanoDet::rivalScore(const Detection& d)
+{
+    float best = 0;
+    for (const int c : {birdClass, horseClass, sheepClass, cowClass, bearClass, teddyBearClass})
+        best = std::max(best, d.scores[std::size_t(c)]);
+    return best;
+}
+
 }   // namespace Platform

@@ -17,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -26,7 +27,8 @@ public:
     static constexpr int inputSide = 416;
     static constexpr int classCount = 80;
     static constexpr int binCount = 11;   // distances 0 to 10 strides, one bin each
-    static constexpr int personClass = 0, catClass = 15, dogClass = 16;
+    static constexpr int personClass = 0, birdClass = 14, catClass = 15, dogClass = 16, horseClass = 17, sheepClass = 18,
+                         cowClass = 19, bearClass = 21, teddyBearClass = 77;
     static constexpr std::array<int, 3> strides{8, 16, 32};
 
     struct Detection {
@@ -52,6 +54,15 @@ public:
     // the mirrored box that overlaps it most (when one does): a close-up that looks half like a
     // dog from one side rarely does from both.
     [[nodiscard]] std::vector<Detection> detectBothWays(const cv::Mat& bgr, float minScore) const;
+
+    // The detector on the crop of `picture` (8-bit RGB) around `box` (pixels of a copy `scale` times
+    // smaller, grown by a quarter of its size on each side): the crop's detection that overlaps the
+    // box most, its box in the copy's pixels; none when no detection overlaps it or the crop holds
+    // more than half the picture.
+    [[nodiscard]] std::optional<Detection> recheck(const cv::Mat& picture, const cv::Rect2f& box, double scale) const;
+    // The best score of the animals that a small detector mistakes for cats and dogs: birds, horses,
+    // sheep, cows, bears and teddy bears.
+    [[nodiscard]] static float rivalScore(const Detection& d);
 
 private:
     mutable std::mutex m_lock;   // a network keeps its buffers between runs

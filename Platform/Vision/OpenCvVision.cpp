@@ -71,6 +71,11 @@ QRectF normalisedBox(double left, double top, double right, double bottom, cv::S
     return QRectF(left, 1 - bottom, right - left, bottom - top);
 }
 
+bool isPet(int detectorClass)
+{
+    return detectorClass == NanoDet::catClass || detectorClass == NanoDet::dogClass;
+}
+
 bool finite(const QRectF& box)
 {
     return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) && std::isfinite(box.height());
@@ -375,15 +380,27 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
         if (rgbImage.isNull())
             return std::nullopt;
+        const cv::Mat rgb = matOf(rgbImage, CV_8UC3);
         // The detector sees the photo at its input size anyway; both views come from this copy.
         cv::Mat bgr;
-        cv::cvtColor(resizedToFit(matOf(rgbImage, CV_8UC3), NanoDet::inputSide), bgr, cv::COLOR_RGB2BGR);
+        cv::cvtColor(resizedToFit(rgb, NanoDet::inputSide), bgr, cv::COLOR_RGB2BGR);
         const double pictureArea = double(bgr.cols) * bgr.rows;
         std::vector<RecognizedObject> found;
-        for (const NanoDet::Detection& d : m_detector->detectBothWays(bgr, candidateScore)) {
-            const bool animal = d.bestClass == NanoDet::catClass || d.bestClass == NanoDet::dogClass;
-            if (!animal || d.score() < animalScore || d.box.area() < minBoxShare * pictureArea)
+        for (NanoDet::Detection d : m_detector->detectBothWays(bgr, candidateScore)) {
+            if (!isPet(d.bestClass) || d.score() < animalScore || d.box.area() < minBoxShare * pictureArea)
                 continue;
+            // A second look from closer: a far herd of horses that passes for a dog at the photo's
+            // scale rarely does in its own crop. A crop that sees another animal there drops the
+            // box; otherwise the two looks are averaged.
+            if (const std::optional<NanoDet::Detection> closer = m_detector->recheck(rgb, d.box, double(rgb.cols) / bgr.cols)) {
+                if (!isPet(closer->bestClass) && NanoDet::rivalScore(*closer) >= closer->score())
+                    continue;
+                for (std::size_t c = 0; c < d.scores.size(); ++c)
+                    d.scores[c] = (d.scores[c] + closer->scores[c]) / 2;
+                d.bestClass = int(std::max_element(d.scores.begin(), d.scores.end()) - d.scores.begin());
+                if (!isPet(d.bestClass) || d.score() < animalScore)
+                    continue;
+            }
             std::vector<Label> labels{{QString(catIdentifier), d.scores[NanoDet::catClass]},
                                       {QString(dogIdentifier), d.scores[NanoDet::dogClass]}};
             std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.confidence > b.confidence; });

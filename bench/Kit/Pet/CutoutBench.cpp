@@ -1,6 +1,6 @@
-// A photo pet from a 2048-pixel photo: from the decoded picture to the finished 640-pixel result,
-// and the recognition alone (the detector on both views of the photo). The goal (under a second
-// for the whole) holds for one core: run it as `taskset -c 0 CutoutBench`.
+// A photo pet from a 2048-pixel photo: from the decoded picture to the finished 640-pixel result
+// (goal: 0.5 s), the recognition alone, and the first import of a run, which reads the models
+// first (goal: 0.8 s). The goals hold for one core: run it as `taskset -c 0 CutoutBench`.
 
 #include "Kit/Pet/PetCutout.h"
 #include "Platform/Vision/OpenCvVision.h"
@@ -61,7 +61,20 @@ void RecognitionOf2048PixelPhoto(benchmark::State& state)
     }
 }
 
+void FirstImportWithModelRead(benchmark::State& state)
+{
+    const std::unique_ptr<Setup> setup = setUp(state);
+    if (!setup)
+        return;
+    for (auto _ : state) {
+        const Platform::OpenCvVision fresh;
+        const PetCutout::Result result = PetCutout::make(setup->photo, fresh);
+        benchmark::DoNotOptimize(result.image.constBits());
+    }
+}
+
 }   // namespace
 
+BENCHMARK(FirstImportWithModelRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CutoutOf2048PixelPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RecognitionOf2048PixelPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();

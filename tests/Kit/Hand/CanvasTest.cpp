@@ -88,8 +88,8 @@ TEST(CanvasTest, OnlyAHigherFingerTowardsTheLightCastsAShadow)
     const Canvas::Mask alpha(900, 1.0f);
     Canvas::Mask heights(900, 1.0f);
     Canvas::Owners owner(900, -1);
-    EXPECT_TRUE(std::all_of(c.castShadows(heights, owner, alpha).begin(), c.castShadows(heights, owner, alpha).end(),
-                            [](float v) { return v == 0; }));
+    const Canvas::Mask flat = c.castShadows(heights, owner, alpha);
+    EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](float v) { return v == 0; }));
     // A finger standing high in the upper-left corner.
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {

@@ -232,7 +232,7 @@ TEST(HandMeasure, FromAPhotoTheHintStandsInOnlyForNoHand)
     ScriptedVision vision;   // finds no hand and no foreground
     const Pose hint = handPose();
     const HandProfile fromHint = HandProfile::measure(photo(), hint, vision);
-    EXPECT_EQ(fromHint, HandProfile::measure(hint, photo(), std::nullopt));
+    EXPECT_EQ(fromHint, HandProfile::measure(hint, photo(), HandCutout::lift(photo(), hint, vision)));
     EXPECT_THROW((void)HandProfile::measure(photo(), std::nullopt, vision), HandCutout::Failure);
 
     Pose incomplete = handPose();
@@ -255,4 +255,63 @@ TEST(HandMeasure, FromAPhotoTheHintStandsInOnlyForNoHand)
     EXPECT_EQ(painted.profile, fromHint);   // as measured, not the drawing profile
     EXPECT_EQ(painted.image.height(), 512);
     EXPECT_EQ(painted.image, HandPainter::render(fromHint, 512, HandPainter::tileCurl));
+}
+
+TEST(HandMeasure, OnAPlainBackgroundTheSkinTellsTheHandApart)
+{
+    // A foreground request that keeps the whole photo, as one may on a plain wall.
+    ScriptedVision vision;
+    const Pose pose = handPose();
+    Platform::Vision::HandObservation seen;
+    for (const auto& [joint, p] : pose.joints)
+        seen.points[static_cast<std::size_t>(joint)] = {p, pose.confidences.at(joint)};
+    vision.hands = {seen};
+    QImage everything(side, side, QImage::Format_Grayscale8);
+    everything.fill(1);
+
+    const auto onPattern = [] {
+        QImage picture(side, side, QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                picture.setPixelColor(x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 200, 60 + (x * y) % 190));
+        QPainter(&picture).drawImage(0, 0, handPicture(skinColour, Qt::transparent));
+        return picture;
+    };
+    const auto withPatch = [] {
+        QImage picture = handPicture(skinColour, QColor(180, 180, 180));
+        fill(picture, 0, 300, 60, 400, QColor(120, 120, 120));   // a corner beyond the hand's reach
+        return picture;
+    };
+    const HandProfile own = HandProfile::measure(pose, photo(), cutout());
+    const HandProfile& standard = HandProfile::standard();
+    struct Case {
+        const char* name;
+        QImage picture;
+        bool plain;
+    };
+    const std::vector<Case> cases{
+        {"white", handPicture(skinColour, Qt::white), true},
+        {"grey", handPicture(skinColour, QColor(128, 128, 128)), true},
+        {"grey with a darker corner", withPatch(), true},
+        {"busy", onPattern(), false},
+        {"a wall of the skin's colour", handPicture(skinColour, skinColour.lighter(104)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vision.masks = std::vector<Platform::Vision::InstanceObservation>{{c.picture, everything, {1}}};
+        const HandProfile p = HandProfile::measure(c.picture, std::nullopt, vision);
+        const HandProfile& expected = c.plain ? own : standard;
+        EXPECT_NEAR(p.index.width, expected.index.width, 0.015);
+        EXPECT_NEAR(p.middle.width, expected.middle.width, 0.015);
+        EXPECT_NEAR(p.little.width, expected.little.width, 0.015);
+        EXPECT_NEAR(p.thumb.width, expected.thumb.width, 0.015);
+        EXPECT_EQ(HandCutout::skinLift(c.picture, pose).has_value(), c.plain);
+    }
+    Pose noPalm = pose;
+    noPalm.confidences[Joint::middleMCP] = 0;
+    EXPECT_FALSE(HandCutout::skinLift(photo(), noPalm));
+    Pose farOff = pose;
+    farOff.joints[Joint::middleMCP] = QPointF(1e300, 0.4);
+    EXPECT_FALSE(HandCutout::skinLift(photo(), farOff));
+    EXPECT_FALSE(HandCutout::skinLift(QImage(), pose));
 }

@@ -4,6 +4,7 @@
 
 #include "Kit/Hand/HandCutout.h"
 #include "Kit/Hand/HandPainter.h"
+#include "Kit/Hand/HandProfile.h"
 #include "Kit/Pet/PetCutout.h"
 #include "tests/Renders.h"
 
@@ -168,4 +169,46 @@ TEST_F(RealHands, APhotographedHandIsMeasuredAndPainted)
     keepRender(side, QStringLiteral("measured-hand"));
 
     EXPECT_THROW((void)HandPainter::paint(photo("chelsea.jpg"), std::nullopt, *vision), HandCutout::Failure);
+}
+
+TEST_F(RealHands, OnAPlainBackgroundTheWidthsAreTheHandsOwn)
+{
+    // The palm photo widened to the left so that the wrist is in it: on its own light-grey table
+    // (widened in the table's colour), and cut out along its drawn mask onto white and onto grey.
+    const QImage palm = photo("hand-palm.jpg");
+    const QImage drawn = QImage(QStringLiteral(TESSIV_FIXTURES "/Vision/hand-palm-mask.png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(drawn.size(), palm.size());
+    constexpr int left = 160;
+    struct Case {
+        const char* name;
+        std::optional<QColor> background;   // none: the table
+    };
+    for (const Case c : {Case{"table", std::nullopt}, Case{"white", QColor(Qt::white)}, Case{"grey", QColor(128, 128, 128)}}) {
+        SCOPED_TRACE(c.name);
+        QImage picture(palm.width() + left, palm.height(), QImage::Format_RGB32);
+        picture.fill(c.background.value_or(palm.pixelColor(600, 20)));
+        QImage own(picture.size(), QImage::Format_RGBA8888_Premultiplied);
+        own.fill(Qt::transparent);
+        for (int y = 0; y < palm.height(); ++y)
+            for (int x = 0; x < palm.width(); ++x) {
+                const bool hand = drawn.constScanLine(y)[x] > 127;
+                if (hand || !c.background)
+                    picture.setPixel(x + left, y, palm.pixel(x, y));
+                if (hand)
+                    own.setPixel(x + left, y, palm.pixel(x, y));
+            }
+        const auto pose = HandCutout::detect(picture, *vision);
+        ASSERT_TRUE(pose && HandCutout::complete(*pose));
+        const auto lifted = HandCutout::lift(picture, *pose, *vision);
+        ASSERT_TRUE(lifted);
+        keepRender(*lifted, QStringLiteral("plain-hand-") + QString::fromLatin1(c.name));
+        const HandProfile measured = HandProfile::measure(*pose, picture, lifted);
+        const HandProfile expected = HandProfile::measure(*pose, picture, own);
+        // The standard hand's widths lie 0.035 to 0.07 from this hand's.
+        EXPECT_NEAR(measured.index.width, expected.index.width, 0.025);
+        EXPECT_NEAR(measured.middle.width, expected.middle.width, 0.025);
+        EXPECT_NEAR(measured.ring.width, expected.ring.width, 0.025);
+        EXPECT_NEAR(measured.little.width, expected.little.width, 0.025);
+        EXPECT_NEAR(measured.thumb.width, expected.thumb.width, 0.025);
+    }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -107,6 +109,50 @@ TEST_F(RealPhotos, PeopleObjectsAndPlacesAreNotACatOrDog)
         ASSERT_TRUE(objects);
         EXPECT_TRUE(objects->empty());
         EXPECT_THROW((void)PetCutout::make(picture, *vision), PetCutout::Failure);
+    }
+}
+
+// Photos with masks drawn for them (white on the animal): the cut-out keeps most of the animal and
+// not much more. The bounds guard against a cut-out that grows over the scene or loses the animal;
+// the photo-set benchmark measures the shares on many more photos.
+TEST_F(RealPhotos, CutOutsStayOnTheAnimalOfADrawnMask)
+{
+    struct Case {
+        const char* name;
+        Species species;
+    };
+    for (const Case c : {Case{"shepherd", Species::dog}, Case{"cat-yarn", Species::cat}}) {
+        SCOPED_TRACE(c.name);
+        const auto fixture = std::filesystem::path(TESSIV_FIXTURES) / "Photos";
+        const QImage picture = PetCutout::load(fixture / (std::string(c.name) + ".jpg"), 2048).value_or(QImage());
+        const QImage truth = QImage(QString::fromStdString((fixture / (std::string(c.name) + "-mask.png")).string()))
+                                 .convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(picture.isNull());
+        ASSERT_EQ(truth.size(), picture.size());
+        const auto animal = PetCutout::detectAnimal(picture, *vision);
+        ASSERT_TRUE(animal);
+        EXPECT_EQ(animal->species, c.species);
+        const auto observations = vision->foregroundInstances(picture, animal->box);
+        ASSERT_TRUE(observations && !observations->empty());
+        const auto& o = observations->front();
+        const auto chosen = PetCutout::instances(o.instanceMask, animal->box);
+        ASSERT_TRUE(chosen && !chosen->empty());
+        double kept = 0, outside = 0, onAnimal = 0, cut = 0;
+        for (int y = 0; y < truth.height(); ++y)
+            for (int x = 0; x < truth.width(); ++x) {
+                const bool isAnimal = truth.constScanLine(y)[x] > 127;
+                const bool isKept = chosen->count(labelAt(o.instanceMask, {x, y})) > 0;
+                kept += isKept;
+                outside += isKept && !isAnimal;
+                onAnimal += isAnimal;
+                cut += isAnimal && !isKept;
+            }
+        std::printf("%s: %.0f %% of the cut-out outside the animal, %.0f %% of the animal cut off\n", c.name,
+                    100 * outside / kept, 100 * cut / onAnimal);
+        EXPECT_LT(outside / kept, 0.5);
+        EXPECT_LT(cut / onAnimal, 0.15);
+        if (const auto lifted = o.maskedImage(*chosen))
+            keepRender(*lifted, QStringLiteral("cutout-") + QString::fromLatin1(c.name));
     }
 }
 
