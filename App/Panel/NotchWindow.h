@@ -20,6 +20,9 @@
 #include <vector>
 
 class DragView;
+namespace Platform::PanelWindow {
+class Compositing;
+}
 
 class NotchWindow : public QObject {
     Q_OBJECT
@@ -64,6 +67,7 @@ private:
     [[nodiscard]] std::optional<QPointF> home() const;
     [[nodiscard]] std::optional<QPointF> place(std::optional<QPointF> point, std::optional<QRectF> within) const;
     void watch(class QScreen* screen);
+    void followCompositing();
 
     PetView::Services m_services;
     std::unique_ptr<DragView> m_panel;   // created once, never replaced
@@ -74,4 +78,5 @@ private:
     std::optional<Drag> m_drag;
     bool m_isShown = false;
     std::optional<QRect> m_inputRegion;   // nothing until first set
+    Platform::PanelWindow::Compositing* m_compositing;
 };

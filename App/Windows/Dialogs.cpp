@@ -7,9 +7,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -27,12 +29,19 @@ QString imageFilter()
 
 std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title)
 {
+    QString folder = m_imageFolder;
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     // Only file: URLs are offered, so a remote place of the dialog's sidebar cannot be picked.
-    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl(), imageFilter(), nullptr, {},
+    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl::fromLocalFile(folder), imageFilter(), nullptr, {},
                                                  QStringList{QStringLiteral("file")});
     if (url.isEmpty() || !url.isLocalFile())
         return std::nullopt;
-    return std::filesystem::path(url.toLocalFile().toStdU16String());
+    const QString file = url.toLocalFile();
+    m_imageFolder = QFileInfo(file).absolutePath();
+    return std::filesystem::path(file.toStdU16String());
 }
 
 int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)

@@ -38,7 +38,8 @@ public:
     }
 };
 
-// Qt's file dialogs, the open one offering the picture types this Qt can read, and Qt's message
+// Qt's file dialogs, the open one offering the picture types this Qt can read and opening in the
+// folder of the last photo chosen, else the user's Pictures folder, else home; and Qt's message
 // box. A file is revealed through the desktop's file manager service, or by opening its folder
 // where no file manager offers that service.
 class QtDialogs final : public Dialogs {
@@ -51,6 +52,7 @@ public:
                              const QString& suppression) override;
 
 private:
+    QString m_imageFolder;   // where the last photo was chosen
     [[nodiscard]] static Answer run(const QString& message, const QString& informativeText, const QStringList& buttons,
                                     const QString& suppression);
 };

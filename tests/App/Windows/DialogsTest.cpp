@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -109,6 +111,45 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
 
     whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(dialogs.chooseImage(QStringLiteral("Choose a photo of your hand")));
+}
+
+TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QtDialogs dialogs;
+    QStringList opened;
+    const auto choose = [&](const QString& file) {
+        whenModal([&opened, file](QWidget* modal) {
+            auto* panel = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(panel, nullptr);
+            opened << QDir(panel->directory()).absolutePath();
+            if (file.isEmpty()) {
+                panel->reject();
+                return;
+            }
+            panel->selectUrl(QUrl::fromLocalFile(file));
+            QMetaObject::invokeMethod(panel, "accept");
+        });
+        return dialogs.chooseImage(QStringLiteral("Choose a photo of your cat or dog"));
+    };
+    // No Pictures folder yet: home.
+    EXPECT_FALSE(choose(QString()));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("cats")));
+    const QString photo = home.filePath(QStringLiteral("cats/rex.png"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(photo));
+    EXPECT_TRUE(choose(photo));
+    EXPECT_FALSE(choose(QString()));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString root = QDir(home.path()).absolutePath();
+    EXPECT_EQ(opened, (QStringList{root, root + QStringLiteral("/Pictures"), root + QStringLiteral("/cats")}));
 }
 
 TEST(QtDialogsTest, TheSavePanelPresetsTheNameAndAnswersTheChosenFile)
