@@ -26,12 +26,17 @@ void filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 {
     if (message.startsWith(QLatin1String("libpng warning: iCCP: known incorrect sRGB profile")))
         return;
+    const QtMessageHandler next = previous().load();
     if (message.startsWith(QLatin1String("PulseAudioService:"))) {
-        if (!soundNoted().exchange(true))
-            qCWarning(tessivSound, "no sound server answers, so nothing plays (%s)", qUtf8Printable(message));
+        // Qt drops messages logged from inside a handler: the note goes straight on.
+        if (!soundNoted().exchange(true) && next && tessivSound().isWarningEnabled()) {
+            const QMessageLogContext sound(context.file, context.line, context.function, tessivSound().categoryName());
+            next(QtWarningMsg, sound,
+                 QStringLiteral("no sound server answers, so nothing plays (%1)").arg(message));
+        }
         return;
     }
-    if (const QtMessageHandler next = previous().load())
+    if (next)
         next(type, context, message);
 }
 

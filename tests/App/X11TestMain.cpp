@@ -2,6 +2,8 @@
 // TESSIV_TEST_DISPLAY (in TESSIV_TEST_BARE_DISPLAY, with a window manager and no compositor, when
 // TESSIV_TEST_ON_BARE_DISPLAY is set), else on the offscreen platform, where those tests skip.
 
+#include "tests/OwnRuntime.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     } else {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    const OwnRuntime runtime;
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
