@@ -25,6 +25,14 @@ namespace {
     return x11 ? x11->display() : nullptr;
 }
 
+// The X display where the shape extension is at hand, else nothing.
+::Display* shapingDisplay()
+{
+    ::Display* display = x11Display();
+    int event = 0, error = 0;
+    return display && XShapeQueryExtension(display, &event, &error) ? display : nullptr;
+}
+
 Atom atom(::Display* display, const char* name)
 {
     return XInternAtom(display, name, False);
@@ -99,11 +107,8 @@ bool keepOnAllWorkspaces(QWindow& window)
 
 bool setInputRegion(QWindow& window, const QRect& region)
 {
-    ::Display* display = x11Display();
+    ::Display* display = shapingDisplay();
     if (!display)
-        return false;
-    int event = 0, error = 0;
-    if (!XShapeQueryExtension(display, &event, &error))
         return false;
     const double ratio = window.devicePixelRatio();
     XRectangle rect;
@@ -119,11 +124,8 @@ bool setInputRegion(QWindow& window, const QRect& region)
 
 bool setShape(QWindow& window, const std::optional<QImage>& alpha)
 {
-    ::Display* display = x11Display();
+    ::Display* display = shapingDisplay();
     if (!display)
-        return false;
-    int event = 0, error = 0;
-    if (!XShapeQueryExtension(display, &event, &error))
         return false;
     const auto id = static_cast<::Window>(window.winId());
     if (!alpha) {
