@@ -1,6 +1,7 @@
 #include "App/Windows/Dialogs.h"
 
-#include <QCheckBox>
+#include "App/Windows/AlertBox.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,8 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -58,29 +57,8 @@ Dialogs::Answer QtDialogs::ask(const QString& message, const QString& informativ
 Dialogs::Answer QtDialogs::run(const QString& message, const QString& informativeText, const QStringList& buttons,
                                const QString& suppression)
 {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    std::vector<QAbstractButton*> made;
-    for (int i = 0; i < buttons.size(); ++i) {
-        const bool last = i == buttons.size() - 1 && i > 0;
-        QPushButton* button = box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        if (i == 0)
-            box.setDefaultButton(button);
-        if (last)
-            box.setEscapeButton(button);
-        made.push_back(button);
-    }
-    if (!suppression.isEmpty())
-        box.setCheckBox(new QCheckBox(suppression, &box));
-    box.exec();
-    const bool suppressed = box.checkBox() && box.checkBox()->isChecked();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (box.clickedButton() == made[i])
-            return {int(i), suppressed};
-    return {int(buttons.size()) - 1, suppressed};
+    AlertBox box(m_theme, m_font, message, informativeText, buttons, suppression);
+    return box.run();
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)

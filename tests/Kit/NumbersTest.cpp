@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+namespace {
+
 struct NumberCase { const char* name; const char* text; std::optional<double> value; };
 class NumbersParse : public testing::TestWithParam<NumberCase> {};
+
+}   // namespace
 
 TEST_P(NumbersParse, TakesOnlyOneWholeFiniteNumber)
 {

@@ -1,5 +1,12 @@
 #include "App/Windows/Dialogs.h"
 
+#include "App/Controls/ThemedLabel.h"
+#include "App/Controls/ToggleSwitch.h"
+#include "App/Look/RoundedFont.h"
+#include "App/Look/Theme.h"
+#include "App/Windows/AlertBox.h"
+
+#include "tests/Renders.h"
 #include "tests/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -10,10 +17,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,25 +71,72 @@ public Q_SLOTS:
 
 TEST(QtDialogsTest, AnAlertAnswersThePressedButtonAndItsTexts)
 {
-    QtDialogs dialogs;
+    Theme theme;
+    theme.setAppearance(Theme::Appearance::light);
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString message, informative;
+    QImage picture;
     whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* box = qobject_cast<AlertBox*>(modal);
         ASSERT_NE(box, nullptr);
-        message = box->text();
-        informative = box->informativeText();
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        message = box->message()->text();
+        informative = box->informativeText()->text();
+        EXPECT_EQ(box->suppression(), nullptr);
+        QCoreApplication::processEvents();   // the chrome paints the window's paper on its next turn
+        picture = box->grab().toImage();
         press(modal, QStringLiteral("Choose Another Photo…"));
     });
     const QStringList buttons{QStringLiteral("Choose Another Photo…"), QStringLiteral("Cancel")};
     EXPECT_EQ(dialogs.alert(QStringLiteral("That's not a cat or a dog"), QStringLiteral("<b>why</b>"), buttons), 0);
     EXPECT_EQ(message, QStringLiteral("That's not a cat or a dog"));
-    EXPECT_EQ(informative, QStringLiteral("<b>why</b>"));
+    EXPECT_EQ(informative, QStringLiteral("<b>why</b>"));   // shown as it is, never as markup
+
+    // Drawn as the windows are: paper behind it, the default answer in the accent.
+    keepRender(picture, QStringLiteral("alert-light"));
+    ASSERT_FALSE(picture.isNull());
+    const double ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.width() / ratio, AlertBox::width);
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), theme.colour(Theme::paper).rgb());
+    int accent = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        accent += picture.pixelColor(picture.width() / 2, y).rgb() == theme.colour(Theme::berry).rgb();
+    EXPECT_GT(accent, 10 * ratio) << "the prominent button";
 
     whenModal([](QWidget* modal) { press(modal, QStringLiteral("Cancel")); });
     EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1);
     whenModal([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1) << "closing is the cancel button";
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1) << "Escape is the cancel button";
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 0) << "Return is the default";
+}
+
+TEST(QtDialogsTest, AQuestionWithASuppressionSwitchAnswersWhetherItWasTurnedOn)
+{
+    Theme theme;
+    theme.setAppearance(Theme::Appearance::dark);
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
+    QImage picture;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<AlertBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->suppression(), nullptr);
+        box->suppression()->click();
+        QTest::qWait(ToggleSwitch::slideMs + 50);   // the knob has slid over
+        picture = box->grab().toImage();
+        press(modal, QStringLiteral("Not Now"));
+    });
+    const Dialogs::Answer answer = dialogs.ask(QStringLiteral("Remove this pet?"), QStringLiteral("Its photo goes too."),
+                                               {QStringLiteral("Remove"), QStringLiteral("Not Now")},
+                                               QStringLiteral("Don't ask again"));
+    EXPECT_EQ(answer.button, 1);
+    EXPECT_TRUE(answer.suppressed);
+    keepRender(picture, QStringLiteral("alert-dark-with-switch"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), theme.colour(Theme::paper).rgb());
 }
 
 TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
@@ -90,7 +144,9 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/my cat.png");
     QImage(4, 4, QImage::Format_ARGB32).save(file);
-    QtDialogs dialogs;
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString title;
     QStringList filters;
     whenModal([&](QWidget* modal) {
@@ -119,7 +175,9 @@ TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    QtDialogs dialogs;
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QStringList opened;
     const auto choose = [&](const QString& file) {
         whenModal([&opened, file](QWidget* modal) {
@@ -154,7 +212,9 @@ TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
 
 TEST(QtDialogsTest, TheSavePanelPresetsTheNameAndAnswersTheChosenFile)
 {
-    QtDialogs dialogs;
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString title;
     QStringList preset, filters;
     whenModal([&](QWidget* modal) {
@@ -191,7 +251,9 @@ TEST(QtDialogsTest, RevealAsksTheFileManagerToShowTheFile)
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(service));
 
-    QtDialogs().reveal("/tmp/saved trace.wbtrace");
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs(theme, font).reveal("/tmp/saved trace.wbtrace");
     waitUntil([&] { return !manager.shown.isEmpty(); }, 2000);
     EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///tmp/saved trace.wbtrace")});
     EXPECT_EQ(manager.startupId, QString());
