@@ -4,8 +4,8 @@
 // it sizes and places the panel around the pet's feet with room for its animation, hearts and
 // bursts, lets the user drag the pet to another place or screen (snapping home when dropped near
 // it) and remembers the place, lets every click through except over the pet, and follows screen,
-// preference and picture changes. The owner decides when the pet may be seen (isShown). Main
-// thread only.
+// preference and picture changes. Where no compositor blends windows, the panel is cut to the pet
+// as each frame draws it. The owner decides when the pet may be seen (isShown). Main thread only.
 
 #include "App/Drawing/PetView.h"
 #include "App/Panel/NotchGeometry.h"
