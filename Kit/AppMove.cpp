@@ -72,7 +72,11 @@ std::optional<fs::path> AppMove::destinationFolder(const std::vector<fs::path>& 
 fs::path AppMove::copy(const fs::path& source, const fs::path& into, const Trash& trash)
 {
     const fs::path target = into / source.filename();
-    std::string pattern = (into / ("." + source.filename().string() + ".moving-XXXXXX")).string();
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + a string when optimising.
+    std::string name = ".";
+    name += source.filename().string();
+    name += ".moving-XXXXXX";
+    std::string pattern = (into / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw fs::filesystem_error("cannot copy", source, target, std::error_code(errno, std::generic_category()));

@@ -67,7 +67,6 @@ private:
     Platform::Session m_session;
     QtPurrEngines m_engines;
     DesktopPointer m_pointer;
-    QtDialogs m_dialogs;
     LazyVision m_vision;   // loaded with the first photo
     VisionPictureWork m_pictures{m_vision};
     HandCaptureWindow m_capture;
@@ -80,6 +79,7 @@ private:
     Platform::ColorScheme m_scheme;
     Theme m_theme;
     RoundedFont m_font;
+    QtDialogs m_dialogs{m_theme, m_font};
     Sprites m_sprites;
     HandFrames m_hands;
     PetBody m_bodies;

@@ -104,7 +104,13 @@ void PetView::drawFrame(QPainter& painter) const
 void PetView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawFrame(painter);
+    if (!onFrame) {
+        drawFrame(painter);
+        return;
+    }
+    const QImage frame = render(devicePixelRatioF());
+    painter.drawImage(QPointF(0, 0), frame);
+    onFrame(frame);
 }
 
 QImage PetView::render(double scale) const

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -64,6 +65,10 @@ public:
     // The frame at the clock's time into a picture of the view's size at scale pixels per point,
     // as a paint would draw it.
     [[nodiscard]] QImage render(double scale) const;
+
+    // Where set, every paint draws its frame offscreen at the screen's scale first and hands it
+    // here (a window without a compositor cuts itself to it).
+    std::function<void(const QImage& frame)> onFrame;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

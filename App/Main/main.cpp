@@ -8,6 +8,7 @@
 #include "Kit/LegacyData.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/Failures/QtNoise.h"
 #include "Platform/PanelWindow/PanelWindow.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    Platform::Failures::quietQtNoise();
     const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
     // The panel needs X11's window types and input shapes: a Wayland session runs it on XWayland.
     Platform::PanelWindow::preferX11();
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
     Platform::SingleInstance instance;
     switch (instance.claim()) {
     case Platform::SingleInstance::Role::second:
+        std::printf("Tessiv is already running; its window was brought forward.\n");
         return 0;
     case Platform::SingleInstance::Role::unreachable:
         std::fprintf(stderr, "tessiv: another instance holds the lock but does not answer, or the lock cannot be used\n");

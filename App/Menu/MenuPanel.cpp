@@ -32,13 +32,31 @@ MenuPanel::MenuPanel(Theme& theme, MenuView* view) : QWidget(nullptr, Qt::Popup 
 
 void MenuPanel::popUp(QRect icon)
 {
+    m_icon = icon;
     adjustSize();
-    const QScreen* screen = icon.isEmpty() ? QGuiApplication::primaryScreen() : QGuiApplication::screenAt(icon.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        setGeometry(placement(icon, size(), screen->availableGeometry()));
+    place();
     show();
     raise();
     activateWindow();
+}
+
+void MenuPanel::place()
+{
+    const QScreen* screen = m_icon.isEmpty() ? QGuiApplication::primaryScreen() : QGuiApplication::screenAt(m_icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect target = placement(m_icon, size(), screen->availableGeometry());
+    if (pos() != target.topLeft())
+        move(target.topLeft());
+}
+
+void MenuPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The content sets the size (a row that comes or goes, text laid out on showing): a panel
+    // above a tray at the bottom would otherwise float off the icon or run over it.
+    if (isVisible())
+        place();
 }

@@ -23,11 +23,18 @@ public:
     // Takes ownership of view.
     MenuPanel(Theme& theme, MenuView* view);
 
-    // Opens next to the tray icon, on the screen that holds it.
+    // Opens next to the tray icon, on the screen that holds it, and stays against the icon as its
+    // content grows and shrinks.
     void popUp(QRect icon);
 
     [[nodiscard]] MenuView& view() const { return *m_view; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void place();
+
     MenuView* m_view;
+    QRect m_icon;   // the tray icon it last opened at
 };

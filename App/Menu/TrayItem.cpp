@@ -15,7 +15,9 @@ TrayItem::TrayItem(Theme& theme, std::function<void(QRect)> open, QObject* paren
     paint();
     connect(&m_theme, &Theme::appearanceChanged, this, paint);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this, open = std::move(open)](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        // Linux trays hand a right click on as the context reason; it opens the same panel.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick
+            || reason == QSystemTrayIcon::Context)
             open(m_icon->geometry());
     });
     m_icon->show();   // a no-op without a tray

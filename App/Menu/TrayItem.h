@@ -1,8 +1,8 @@
 #pragma once
 
-// The paw in the desktop's tray, titled "Tessiv", that opens the menu panel next to itself. Where
-// the desktop has no tray (GNOME without an extension, a bare X server) nothing shows, and the
-// running application is reached by launching it again.
+// The paw in the desktop's tray, titled "Tessiv", that opens the menu panel next to itself on a
+// left or right click. Where the desktop has no tray (GNOME without an extension, a bare X
+// server) nothing shows, and the running application is reached by launching it again.
 
 #include "App/Look/Theme.h"
 

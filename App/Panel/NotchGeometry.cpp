@@ -2,6 +2,7 @@
 
 #include "Kit/Pet/PetPlacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,17 @@ std::vector<QRectF> frames(std::span<const Screen> screens)
 double top(const QRectF& r)
 {
     return r.y() + r.height();
+}
+
+// PetPlacement's border leaves the pet's lift and tilt inside the rectangle; the hearts over the
+// head reach higher, so the feet come down until they fit too.
+QPointF clampWithHearts(QPointF point, QSizeF petSize, const QRectF& within)
+{
+    QPointF feet = PetPlacement::clamp(point, petSize, within);
+    const double highest = top(within) - heartRoom - petSize.height();
+    if (feet.y() > highest && highest >= within.y())
+        feet.setY(highest);
+    return feet;
 }
 
 }   // namespace
@@ -46,7 +58,8 @@ std::optional<QPointF> home(std::span<const Screen> screens, std::optional<std::
         return std::nullopt;
     const Screen& s = screens[*i];
     const double inset = top(s.frame) - top(s.visibleFrame);
-    return QPointF(s.frame.center().x(), top(s.frame) - inset - homeGap - petHeight);
+    const double belowTopPanel = top(s.frame) - inset - homeGap - petHeight;
+    return QPointF(s.frame.center().x(), std::min(belowTopPanel, top(s.frame) - heartRoom - petHeight));
 }
 
 std::optional<QPointF> place(std::optional<QPointF> point, std::optional<QRectF> within, std::span<const Screen> screens,
@@ -55,10 +68,10 @@ std::optional<QPointF> place(std::optional<QPointF> point, std::optional<QRectF>
     if (!point)
         return home(screens, primary, petHeight);
     if (within)
-        return PetPlacement::clamp(*point, petSize, *within);
+        return clampWithHearts(*point, petSize, *within);
     const std::vector<QRectF> list = frames(screens);
     if (const std::optional<QRectF> screen = PetPlacement::screen(*point, petSize, list))
-        return PetPlacement::clamp(*point, petSize, *screen);
+        return clampWithHearts(*point, petSize, *screen);
     return home(screens, primary, petHeight);
 }
 

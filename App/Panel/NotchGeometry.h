@@ -27,14 +27,19 @@ inline constexpr double dragSlop = 3;       // points the pointer moves before a
 inline constexpr double sideRoom = 44;      // around the pet's border, for hearts and bursts
 inline constexpr double topRoom = 56;
 inline constexpr double bottomRoom = 2;
+// Hearts rise 46 points above the unposed head and are about 18 points tall at their largest;
+// this much room above the head stays on the screen, or they would float off its top edge.
+inline constexpr double heartRoom = 56;
 
 // The first built-in display, else the primary one; nothing without screens.
 [[nodiscard]] std::optional<std::size_t> homeScreen(std::span<const Screen> screens, std::optional<std::size_t> primary);
-// The feet of a pet of petHeight at home: centred, its top homeGap below the top panel.
+// The feet of a pet of petHeight at home: centred, its top homeGap below the top panel, and low
+// enough that its hearts have heartRoom on the screen.
 [[nodiscard]] std::optional<QPointF> home(std::span<const Screen> screens, std::optional<std::size_t> primary,
                                           double petHeight);
 // Home without a point; clamped into within when given; else clamped into the screen the point
-// belongs to, or home when it belongs to none (a screen since removed).
+// belongs to, or home when it belongs to none (a screen since removed). A clamped pet also keeps
+// heartRoom above its head inside the rectangle where the rectangle is tall enough.
 [[nodiscard]] std::optional<QPointF> place(std::optional<QPointF> point, std::optional<QRectF> within,
                                            std::span<const Screen> screens, std::optional<std::size_t> primary,
                                            QSizeF petSize, double petHeight);

@@ -5,6 +5,7 @@
 #include "App/Pet/ScreenSpace.h"
 #include "Kit/Preferences.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/PanelWindow/Compositing.h"
 #include "Platform/PanelWindow/PanelWindow.h"
 #include "Platform/Screens/Screens.h"
 
@@ -26,7 +27,8 @@ std::optional<std::size_t> primary()
 
 NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
     : QObject(parent), m_services(services), m_panel(new DragView),
-      m_petHeight(Preferences::petHeight(services.defaults)), m_position(Preferences::petPosition(services.defaults))
+      m_petHeight(Preferences::petHeight(services.defaults)), m_position(Preferences::petPosition(services.defaults)),
+      m_compositing(new Platform::PanelWindow::Compositing(this))
 {
     // A floating tool panel above other windows, never focused, without frame, shadow or
     // background of its own.
@@ -39,7 +41,6 @@ NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
     auto* box = new QVBoxLayout(m_panel.get());
     box->setContentsMargins(0, 0, 0, 0);
     m_panel->winId();   // the native window exists before it is first shown, so its states apply at mapping
-    Platform::PanelWindow::keepOnAllWorkspaces(*m_panel->windowHandle());
 
     QPointer self(this);
     m_panel->onDown = [self](QPointF p) { if (self) self->pressed(p); };
@@ -56,6 +57,7 @@ NotchWindow::NotchWindow(PetView::Services services, QObject* parent)
     m_services.model.updateDrawing();
 
     rebuild();
+    connect(m_compositing, &Platform::PanelWindow::Compositing::activeChanged, this, &NotchWindow::followCompositing);
 
     for (QScreen* s : QGuiApplication::screens())
         watch(s);
@@ -116,7 +118,23 @@ void NotchWindow::rebuild()
     m_view.reset();
     m_view = std::make_unique<PetView>(m_services, m_petHeight, PetView::Use::panel, m_panel.get());
     m_panel->layout()->addWidget(m_view.get());
+    followCompositing();
     layout();
+}
+
+void NotchWindow::followCompositing()
+{
+    // Without a compositor the clear pixels of a translucent window are black: the panel is cut
+    // to what each frame draws instead.
+    QWindow& window = *m_panel->windowHandle();
+    if (m_compositing->isActive()) {
+        m_view->onFrame = nullptr;
+        Platform::PanelWindow::setShape(window, std::nullopt);
+    } else {
+        m_view->onFrame = [&window](const QImage& frame) { Platform::PanelWindow::setShape(window, frame); };
+        Platform::PanelWindow::setShape(window, QImage());   // nothing shows before the first frame
+    }
+    m_view->update();
 }
 
 void NotchWindow::layout()
@@ -211,8 +229,13 @@ void NotchWindow::applyPreferences()
         m_panel->setWindowOpacity(opacity);
     updateInput();
     if (m_isShown && Preferences::showPet(defaults)) {
-        if (!m_panel->isVisible())
+        if (!m_panel->isVisible()) {
+            // A window manager forgets a window's states when it is hidden: they go with every
+            // show, as properties before the mapping and as requests after it.
+            Platform::PanelWindow::keepOnAllWorkspaces(*m_panel->windowHandle());
             m_panel->show();
+            Platform::PanelWindow::keepOnAllWorkspaces(*m_panel->windowHandle());
+        }
     } else if (m_panel->isVisible()) {
         m_panel->hide();
     }

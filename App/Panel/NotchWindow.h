@@ -4,8 +4,8 @@
 // it sizes and places the panel around the pet's feet with room for its animation, hearts and
 // bursts, lets the user drag the pet to another place or screen (snapping home when dropped near
 // it) and remembers the place, lets every click through except over the pet, and follows screen,
-// preference and picture changes. The owner decides when the pet may be seen (isShown). Main
-// thread only.
+// preference and picture changes. Where no compositor blends windows, the panel is cut to the pet
+// as each frame draws it. The owner decides when the pet may be seen (isShown). Main thread only.
 
 #include "App/Drawing/PetView.h"
 #include "App/Panel/NotchGeometry.h"
@@ -20,6 +20,9 @@
 #include <vector>
 
 class DragView;
+namespace Platform::PanelWindow {
+class Compositing;
+}
 
 class NotchWindow : public QObject {
     Q_OBJECT
@@ -64,6 +67,7 @@ private:
     [[nodiscard]] std::optional<QPointF> home() const;
     [[nodiscard]] std::optional<QPointF> place(std::optional<QPointF> point, std::optional<QRectF> within) const;
     void watch(class QScreen* screen);
+    void followCompositing();
 
     PetView::Services m_services;
     std::unique_ptr<DragView> m_panel;   // created once, never replaced
@@ -74,4 +78,5 @@ private:
     std::optional<Drag> m_drag;
     bool m_isShown = false;
     std::optional<QRect> m_inputRegion;   // nothing until first set
+    Platform::PanelWindow::Compositing* m_compositing;
 };

@@ -1,16 +1,16 @@
 #include "App/Windows/Dialogs.h"
 
-#include <QCheckBox>
+#include "App/Windows/AlertBox.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -28,12 +28,19 @@ QString imageFilter()
 
 std::optional<std::filesystem::path> QtDialogs::chooseImage(const QString& title)
 {
+    QString folder = m_imageFolder;
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     // Only file: URLs are offered, so a remote place of the dialog's sidebar cannot be picked.
-    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl(), imageFilter(), nullptr, {},
+    const QUrl url = QFileDialog::getOpenFileUrl(nullptr, title, QUrl::fromLocalFile(folder), imageFilter(), nullptr, {},
                                                  QStringList{QStringLiteral("file")});
     if (url.isEmpty() || !url.isLocalFile())
         return std::nullopt;
-    return std::filesystem::path(url.toLocalFile().toStdU16String());
+    const QString file = url.toLocalFile();
+    m_imageFolder = QFileInfo(file).absolutePath();
+    return std::filesystem::path(file.toStdU16String());
 }
 
 int QtDialogs::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
@@ -50,35 +57,8 @@ Dialogs::Answer QtDialogs::ask(const QString& message, const QString& informativ
 Dialogs::Answer QtDialogs::run(const QString& message, const QString& informativeText, const QStringList& buttons,
                                const QString& suppression)
 {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    // Qt shows the informative text as rich text with live links; it may quote a server.
-    for (QLabel* label : box.findChildren<QLabel*>()) {
-        label->setTextFormat(Qt::PlainText);
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(label->textInteractionFlags() & ~Qt::LinksAccessibleByMouse & ~Qt::LinksAccessibleByKeyboard);
-    }
-    std::vector<QAbstractButton*> made;
-    for (int i = 0; i < buttons.size(); ++i) {
-        const bool last = i == buttons.size() - 1 && i > 0;
-        QPushButton* button = box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        if (i == 0)
-            box.setDefaultButton(button);
-        if (last)
-            box.setEscapeButton(button);
-        made.push_back(button);
-    }
-    if (!suppression.isEmpty())
-        box.setCheckBox(new QCheckBox(suppression, &box));
-    box.exec();
-    const bool suppressed = box.checkBox() && box.checkBox()->isChecked();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (box.clickedButton() == made[i])
-            return {int(i), suppressed};
-    return {int(buttons.size()) - 1, suppressed};
+    AlertBox box(m_theme, m_font, message, informativeText, buttons, suppression);
+    return box.run();
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const QString& title, const QString& suggestedName)

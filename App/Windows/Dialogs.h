@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <optional>
 
+class RoundedFont;
+class Theme;
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -38,11 +41,15 @@ public:
     }
 };
 
-// Qt's file dialogs, the open one offering the picture types this Qt can read, and Qt's message
-// box. A file is revealed through the desktop's file manager service, or by opening its folder
+// Qt's file dialogs, the open one offering the picture types this Qt can read and opening in the
+// folder of the last photo chosen, else the user's Pictures folder, else home; and alerts drawn
+// like the application's windows (AlertBox). A file is revealed through the desktop's file manager service, or by opening its folder
 // where no file manager offers that service.
 class QtDialogs final : public Dialogs {
 public:
+    // Both outlive the dialogs; alerts are drawn with them.
+    QtDialogs(Theme& theme, const RoundedFont& font) : m_theme(theme), m_font(font) {}
+
     [[nodiscard]] std::optional<std::filesystem::path> chooseImage(const QString& title) override;
     [[nodiscard]] int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override;
     [[nodiscard]] std::optional<std::filesystem::path> chooseSaveFile(const QString& title, const QString& suggestedName) override;
@@ -51,6 +58,10 @@ public:
                              const QString& suppression) override;
 
 private:
-    [[nodiscard]] static Answer run(const QString& message, const QString& informativeText, const QStringList& buttons,
-                                    const QString& suppression);
+    [[nodiscard]] Answer run(const QString& message, const QString& informativeText, const QStringList& buttons,
+                             const QString& suppression);
+
+    Theme& m_theme;
+    const RoundedFont& m_font;
+    QString m_imageFolder;   // where the last photo was chosen
 };

@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
-struct ParseCase { const char* text; std::optional<double> value; };
-class NumbersParse : public testing::TestWithParam<ParseCase> {};
+namespace {
+
+struct NumberCase { const char* name; const char* text; std::optional<double> value; };
+class NumbersParse : public testing::TestWithParam<NumberCase> {};
+
+}   // namespace
 
 TEST_P(NumbersParse, TakesOnlyOneWholeFiniteNumber)
 {
@@ -16,11 +20,13 @@ TEST_P(NumbersParse, TakesOnlyOneWholeFiniteNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumbersParse, testing::Values(
-    ParseCase{"1.5", 1.5}, ParseCase{"-2", -2.0}, ParseCase{"+3e2", 300.0}, ParseCase{"0.25", 0.25},
-    ParseCase{"", std::nullopt}, ParseCase{"nan", std::nullopt}, ParseCase{"inf", std::nullopt},
-    ParseCase{"-infinity", std::nullopt}, ParseCase{"1e999", std::nullopt}, ParseCase{"1,5", std::nullopt},
-    ParseCase{" 1", std::nullopt}, ParseCase{"1 ", std::nullopt}, ParseCase{"2x", std::nullopt},
-    ParseCase{"+-1", std::nullopt}));
+    NumberCase{"Decimal", "1.5", 1.5}, NumberCase{"Negative", "-2", -2.0}, NumberCase{"SignedExponent", "+3e2", 300.0},
+    NumberCase{"Quarter", "0.25", 0.25}, NumberCase{"Empty", "", std::nullopt}, NumberCase{"NotANumber", "nan", std::nullopt},
+    NumberCase{"Infinite", "inf", std::nullopt}, NumberCase{"NegativeInfinity", "-infinity", std::nullopt},
+    NumberCase{"OutOfRange", "1e999", std::nullopt}, NumberCase{"DecimalComma", "1,5", std::nullopt},
+    NumberCase{"LeadingBlank", " 1", std::nullopt}, NumberCase{"TrailingBlank", "1 ", std::nullopt},
+    NumberCase{"TextAfter", "2x", std::nullopt}, NumberCase{"TwoSigns", "+-1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A German or French user's printf writes "1,50"; files must not change with the locale.
 class NumbersUnderLocale : public CommaLocale {};

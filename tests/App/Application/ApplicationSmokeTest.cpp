@@ -238,6 +238,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
             served += pet.value("xp", std::int64_t{0});
     EXPECT_GE(served, 1);
     EXPECT_EQ(secondExit, 0);
+    EXPECT_EQ(second.readAllStandardOutput(), "Tessiv is already running; its window was brought forward.\n");
     ASSERT_FALSE(panel.isNull());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect placed = delegate.window()->panel()->geometry();

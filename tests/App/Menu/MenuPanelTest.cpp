@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,34 @@ TEST_F(MenuViewTest, ChoosingFlippingAndRecenteringLeaveThePanelOpen)
     EXPECT_FALSE(view().wanderedOffRow()->isVisible());
     EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(MenuViewTest, StaysAgainstTheTrayIconAsItGrowsAndShrinks)
+{
+    signIn();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool bottom : {true, false}) {
+        SCOPED_TRACE(bottom ? "a tray at the bottom" : "a tray at the top");
+        const QRect icon(area.center().x(), bottom ? area.bottom() + 1 - 24 : area.top(), 24, 24);
+        host->popUp(icon);
+        PetModelFixture::settle();
+        const auto against = [&] {
+            const QRect g = host->geometry();
+            return area.contains(g)
+                   && (bottom ? g.bottom() + 1 + MenuPanel::gap == icon.top() : g.top() == icon.bottom() + 1 + MenuPanel::gap);
+        };
+        EXPECT_TRUE(against());
+        const int before = host->height();
+        view().setMinimumHeight(before + 80);   // a row comes
+        PetModelFixture::settle();
+        EXPECT_EQ(host->height(), before + 80);
+        EXPECT_TRUE(against()) << "grown";
+        view().setMinimumHeight(0);   // and goes
+        PetModelFixture::settle();
+        EXPECT_EQ(host->height(), before);
+        EXPECT_TRUE(against()) << "shrunk";
+        host->hide();
+    }
 }
 
 TEST_F(MenuViewTest, SettingsClosesThePanelFirstAndOpensAlsoWhenThePanelIsNotShown)

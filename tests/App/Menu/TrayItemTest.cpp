@@ -36,3 +36,15 @@ TEST(TrayItemTest, FollowsTheAppearanceAndIsTitled)
     theme.setAppearance(Theme::Appearance::dark);
     EXPECT_EQ(ink(), QColor(0xF5E6DA));
 }
+
+TEST(TrayItemTest, ALeftOrRightClickOrADoubleClickOpensThePanelAtTheIcon)
+{
+    Theme theme;
+    int opened = 0;
+    TrayItem tray(theme, [&](QRect) { ++opened; });
+    // What the tray hands on for each button; the middle one opens nothing.
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick,
+                              QSystemTrayIcon::MiddleClick})
+        Q_EMIT tray.icon().activated(reason);
+    EXPECT_EQ(opened, 3);
+}

@@ -1,5 +1,7 @@
 #include "App/Panel/NotchGeometry.h"
 
+#include "Kit/Pet/PetPlacement.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,19 +35,24 @@ struct HomeCase {
 };
 class NotchGeometryHome : public testing::TestWithParam<HomeCase> {};
 
-TEST_P(NotchGeometryHome, StandsBelowTheTopPanelOfTheBuiltInOrPrimaryDisplay)
+TEST_P(NotchGeometryHome, StandsBelowTheTopPanelOfTheBuiltInOrPrimaryDisplayWithRoomForHearts)
 {
     const HomeCase& c = GetParam();
     EXPECT_EQ(NotchGeometry::home(c.screens, c.primary, 100), c.feet);
 }
 
 const Screen external{{0, 0, 1920, 1080}, {0, 0, 1920, 1048}, false};
+const Screen tallTopPanel{{0, 0, 1920, 1080}, {0, 0, 1920, 1020}, false};
+const Screen noTopPanel{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false};
 INSTANTIATE_TEST_SUITE_P(Cases, NotchGeometryHome, testing::Values(
-    // 900 − 25 − 8 − 100
-    HomeCase{"BuiltInFirst", {laptop, monitor}, 1, QPointF(720, 767)},
-    HomeCase{"BuiltInSecond", {monitor, laptop}, 0, QPointF(720, 767)},
-    HomeCase{"NoBuiltInTakesThePrimary", {external, monitor}, 1, QPointF(2400, 880 - 30 - 8 - 100)},
-    HomeCase{"NoBuiltInNoPrimaryTakesTheFirst", {external}, std::nullopt, QPointF(960, 1080 - 32 - 8 - 100)},
+    // A thin top panel leaves the hearts' room above the head: 900 − 56 − 100.
+    HomeCase{"BuiltInFirst", {laptop, monitor}, 1, QPointF(720, 744)},
+    HomeCase{"BuiltInSecond", {monitor, laptop}, 0, QPointF(720, 744)},
+    HomeCase{"NoBuiltInTakesThePrimary", {external, monitor}, 1, QPointF(2400, 880 - 56 - 100)},
+    HomeCase{"NoBuiltInNoPrimaryTakesTheFirst", {external}, std::nullopt, QPointF(960, 1080 - 56 - 100)},
+    HomeCase{"NoTopPanel", {noTopPanel}, std::nullopt, QPointF(960, 1080 - 56 - 100)},
+    // Below a tall one the gap under it counts: 1080 − 60 − 8 − 100.
+    HomeCase{"TallTopPanel", {tallTopPanel}, std::nullopt, QPointF(960, 912)},
     HomeCase{"NoScreen", {}, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -55,8 +62,8 @@ TEST(NotchGeometryPlace, AStoredPlaceOnARemovedScreenGoesHomeAndComesBack)
     const std::vector<Screen> both{laptop, monitor};
     const std::vector<Screen> laptopOnly{laptop};
     EXPECT_EQ(NotchGeometry::place(onMonitor, std::nullopt, both, 0, square, 100), onMonitor);
-    EXPECT_EQ(NotchGeometry::place(onMonitor, std::nullopt, laptopOnly, 0, square, 100), QPointF(720, 767));
-    EXPECT_EQ(NotchGeometry::place(std::nullopt, std::nullopt, both, 0, square, 100), QPointF(720, 767));
+    EXPECT_EQ(NotchGeometry::place(onMonitor, std::nullopt, laptopOnly, 0, square, 100), QPointF(720, 744));
+    EXPECT_EQ(NotchGeometry::place(std::nullopt, std::nullopt, both, 0, square, 100), QPointF(720, 744));
     EXPECT_EQ(NotchGeometry::place(onMonitor, std::nullopt, {}, std::nullopt, square, 100), std::nullopt);
     // Sticking out of its screen, a place is clamped into it; into a given rectangle when one is.
     EXPECT_NEAR(NotchGeometry::place(QPointF(10, 300), std::nullopt, both, 0, square, 100)->x(), 66.33, 0.01);
@@ -82,6 +89,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotchGeometryDrop, testing::Values(
     DropCase{"AtHome", {720, 767}, true}, DropCase{"Short", {720 + 27.9, 767}, true},
     DropCase{"Exactly", {720, 767 - 28}, false}, DropCase{"Far", {100, 100}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotchGeometryPlace, APetDraggedToTheTopKeepsItsHeartsOnTheScreen)
+{
+    const std::vector<Screen> both{laptop, monitor};
+    // PetPlacement alone would let the head touch the top edge; the hearts need 56 points above it.
+    EXPECT_EQ(NotchGeometry::place(QPointF(300, 880), std::nullopt, both, 0, square, 100), QPointF(300, 900 - 56 - 100));
+    EXPECT_EQ(NotchGeometry::place(QPointF(300, 880), laptop.frame, both, 0, square, 100), QPointF(300, 744));
+    EXPECT_EQ(NotchGeometry::place(QPointF(300, 500), laptop.frame, both, 0, square, 100), QPointF(300, 500));
+    // A rectangle too low for the hearts keeps PetPlacement's centring.
+    const QRectF low(0, 0, 1440, 150);
+    EXPECT_EQ(NotchGeometry::place(QPointF(300, 140), low, both, 0, square, 100),
+              PetPlacement::clamp(QPointF(300, 140), square, low));
+}
 
 TEST(NotchGeometryPlace, WithoutAHomeEveryDropIsStored)
 {

@@ -9,6 +9,7 @@
 #include "Kit/Pet/PetPlacement.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 namespace {
 
 // Screen points, y upwards from the primary's bottom: the built-in panel's top is at 1080.
-constexpr QPointF home{1920 + 720, 1080 - 8 - 100};
+// No top panel: the hearts' room above the head decides.
+constexpr QPointF home{1920 + 720, 1080 - NotchGeometry::heartRoom - 100};
 
 class NotchWindowTest : public testing::Test, protected PetPanelFixture {
 protected:
@@ -72,16 +74,17 @@ TEST_F(NotchWindowTest, StandsAtHomeOnTheBuiltInPanelWithOnlyThePetTakingClicks)
 TEST_F(NotchWindowTest, OpacityAloneSetsTheAlphaAndNothingElse)
 {
     const QRect before = window->panel()->geometry();
-    const PetView* view = window->view();
+    // Watched rather than compared: a new view may take the freed one's address.
+    const QPointer<PetView> view = window->view();
     defaults.setNumber(Preferences::petOpacityKey, 0.5);
     EXPECT_NEAR(window->panel()->windowOpacity(), 0.5, 0.01);
-    EXPECT_EQ(window->view(), view);
+    EXPECT_EQ(window->view(), view.data());
     EXPECT_EQ(window->panel()->geometry(), before);
 
     defaults.setNumber(Preferences::petHeightKey, 140);
-    EXPECT_NE(window->view(), view);
+    EXPECT_TRUE(view.isNull()) << "the view is rebuilt";
     EXPECT_EQ(window->view()->petHeight(), 140);
-    EXPECT_EQ(window->feet(), QPointF(home.x(), 1080 - 8 - 140));
+    EXPECT_EQ(window->feet(), QPointF(home.x(), 1080 - NotchGeometry::heartRoom - 140));
 }
 
 TEST_F(NotchWindowTest, ShowingFollowsTheOwnerAndTheShowPetPreference)

@@ -1,10 +1,13 @@
 // The pet panel as a real window on an X server with a compositor: its place, its window
 // manager hints, clicks passing through it, and a drag. The program runs a second time with Qt's
-// scale factor at 2, where Qt's units are two X pixels.
+// scale factor at 2, where Qt's units are two X pixels, and a third time on an X server with a
+// window manager (openbox) and no compositor, where the panel is cut to the drawn pet.
 
 #include "App/Panel/NotchWindow.h"
 
 #include "App/Pet/ScreenSpace.h"
+#include "Kit/Sensor/LightSensor.h"
+#include "Platform/PanelWindow/Compositing.h"
 #include "tests/App/Panel/PetPanelFixture.h"
 #include "tests/Renders.h"
 #include "tests/WaitUntil.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +44,14 @@ protected:
 
 class NotchWindowX11 : public testing::Test, protected PetPanelFixture {
 protected:
+    // Covers the sensor for the seconds given, the tick leaving hearts over the head.
+    void petFor(double seconds)
+    {
+        model->start();
+        model->sensor().onCover();
+        run(seconds);
+        ASSERT_GE(model->floaters().particles.size(), 3u);
+    }
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -75,6 +87,21 @@ protected:
         }
         return list;
     }
+    // Whether the window manager keeps a state; without one, the states stay as the window set them.
+    bool kept(const char* state) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
+                               False, XA_ATOM, &type, &format, &count, &after, &data) != Success || !data)
+            return true;
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        const bool found = std::find(values, values + count, XInternAtom(display, state, False)) != values + count;
+        XFree(data);
+        return found;
+    }
     bool hasState(const char* state) const
     {
         const std::vector<Atom> states = atoms("_NET_WM_STATE");
@@ -100,6 +127,31 @@ protected:
     }
     QPointF petCentre() const { return ScreenSpace::toQt(model->petScreenRect()).center(); }
 
+    // The panel's bounding shape, in X pixels of the panel; one rectangle, the window's, unless cut.
+    std::vector<QRect> shape() const
+    {
+        XSync(display, False);
+        int count = 0, ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(display, panelId(), ShapeBounding, &count, &ordering);
+        std::vector<QRect> list;
+        for (int i = 0; i < count; ++i)
+            list.emplace_back(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        if (rects)
+            XFree(rects);
+        return list;
+    }
+    bool isPlain() const
+    {
+        const std::vector<QRect> s = shape();
+        return s.size() == 1 && s[0] == QRect(QPoint(0, 0), window->panel()->size() * scale);
+    }
+    bool inShape(QPointF qt) const
+    {
+        const QPoint p = ((qt - QPointF(window->panel()->geometry().topLeft())) * scale).toPoint();
+        const std::vector<QRect> s = shape();
+        return std::any_of(s.begin(), s.end(), [&](const QRect& r) { return r.contains(p); });
+    }
+
     Display* display = nullptr;
     double scale = 1;
     WindowBelow below;
@@ -113,9 +165,10 @@ TEST_F(NotchWindowX11, StandsAtHomeAboveOtherWindowsOnEveryWorkspace)
     }
     // Xvfb's one screen has no built-in connector: home is the top centre of the primary.
     const QRect screen = qGuiApp->primaryScreen()->geometry();
+    // The test server has no top panel: the hearts' room decides how far below the edge it stands.
     const QSizeF body = PetDrawing::bodySize(model->sprite().image, 100);
-    EXPECT_EQ(ScreenSpace::toQt(window->feet()), QPointF(QRectF(screen).center().x(), 8 + 100));
-    EXPECT_NEAR(petCentre().y(), 8 + 100 - body.height() / 2, 1e-9);
+    EXPECT_EQ(ScreenSpace::toQt(window->feet()), QPointF(QRectF(screen).center().x(), NotchGeometry::heartRoom + 100));
+    EXPECT_NEAR(petCentre().y(), NotchGeometry::heartRoom + 100 - body.height() / 2, 1e-9);
 
     // The X server's own idea of the panel's place, in its pixels.
     ::Window child = 0;
@@ -124,7 +177,7 @@ TEST_F(NotchWindowX11, StandsAtHomeAboveOtherWindowsOnEveryWorkspace)
     const QRect g = window->panel()->geometry();
     EXPECT_EQ(QPoint(x, y), g.topLeft() * scale);
 
-    EXPECT_TRUE(hasState("_NET_WM_STATE_STICKY"));
+    EXPECT_TRUE(hasState("_NET_WM_STATE_STICKY") || !kept("_NET_WM_STATE_STICKY"));   // openbox has the desktop alone
     EXPECT_TRUE(hasState("_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(hasState("_NET_WM_STATE_SKIP_PAGER"));
     EXPECT_TRUE(hasState("_NET_WM_STATE_ABOVE"));
@@ -150,6 +203,108 @@ TEST_F(NotchWindowX11, StandsAtHomeAboveOtherWindowsOnEveryWorkspace)
     keepRender(shot, scale == 1 ? QStringLiteral("panel-x11") : QStringLiteral("panel-x11-2x"));
     EXPECT_EQ(shot.size(), g.size() * scale);
     EXPECT_EQ(shot.pixelColor(2, 2).alpha(), 0);   // the panel is clear around the pet
+}
+
+// Heart-pink, also where a heart's own fading blends it with what lies below.
+bool isHeart(QColor c)
+{
+    return c.red() >= 170 && c.red() - c.green() >= 90 && c.red() - c.blue() >= 50;
+}
+
+TEST_F(NotchWindowX11, TheHeartsOverTheHeadAreOnTheScreen)
+{
+    // Hearts rising high over the head, as a second and a half of petting leaves them.
+    petFor(1.5);
+    window->view()->repaint();
+    QCoreApplication::processEvents();
+
+    // Every heart pixel the panel draws lies on the screen.
+    const QImage frame = window->panel()->grab().toImage();
+    keepRender(frame, scale == 1 ? QStringLiteral("panel-x11-hearts") : QStringLiteral("panel-x11-hearts-2x"));
+    const QRect g = window->panel()->geometry();
+    int drawn = 0, offScreen = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (qAlpha(frame.pixel(x, y)) > 100 && isHeart(frame.pixelColor(x, y))) {
+                ++drawn;
+                offScreen += g.top() + y / scale < 0;
+            }
+    EXPECT_GT(drawn, 50);
+    EXPECT_EQ(offScreen, 0);
+
+    // And the X server holds them: the window's own pixels on the screen, above the head, are
+    // heart-pink (the root window's would not show a window of another depth).
+    XSync(display, False);
+    QTest::qWait(100);
+    const int hidden = std::max(0, -g.top());
+    const QImage screen = qGuiApp->primaryScreen()->grabWindow(window->panel()->winId(), 0, hidden, g.width(),
+                                                               g.height() - hidden).toImage();
+    keepRender(screen, scale == 1 ? QStringLiteral("screen-x11-hearts") : QStringLiteral("screen-x11-hearts-2x"));
+    int shown = 0;
+    const int head = static_cast<int>((ScreenSpace::toQt(model->petScreenRect()).top() - g.top() - hidden) * scale);
+    for (int y = 0; y < std::min(head, screen.height()); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            shown += isHeart(screen.pixelColor(x, y));
+    EXPECT_GT(shown, 50);
+}
+
+TEST_F(NotchWindowX11, EveryShowKeepsThePanelOnEveryWorkspaceOutOfTheTaskbar)
+{
+    const std::vector<Atom> type = atoms("_NET_WM_WINDOW_TYPE");
+    const char* wanted[] = {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                            "_NET_WM_STATE_ABOVE"};
+    auto pinned = [&] {
+        XSync(display, False);
+        const std::vector<Atom> desktop = atoms("_NET_WM_DESKTOP");
+        return std::all_of(std::begin(wanted), std::end(wanted), [&](const char* s) { return hasState(s) || !kept(s); })
+               && desktop.size() == 1 && static_cast<std::uint32_t>(desktop[0]) == 0xFFFFFFFFu;
+    };
+    ASSERT_TRUE(waitUntil(pinned, 3000));
+    // Shown again at once, and after the window manager has had time to withdraw the window.
+    for (const int pause : {0, 300}) {
+        defaults.setBoolean(Preferences::showPetKey, false);
+        ASSERT_FALSE(window->panel()->isVisible());
+        QTest::qWait(pause);
+        defaults.setBoolean(Preferences::showPetKey, true);
+        ASSERT_TRUE(waitUntil([&] { return window->panel()->windowHandle()->isExposed(); }, 5000));
+        EXPECT_TRUE(waitUntil(pinned, 3000)) << "shown again after " << pause << " ms";
+        EXPECT_EQ(atoms("_NET_WM_WINDOW_TYPE"), type);
+    }
+}
+
+TEST_F(NotchWindowX11, WithoutACompositorThePanelIsCutToThePet)
+{
+    const Platform::PanelWindow::Compositing compositing;
+    if (compositing.isActive()) {
+        // A compositor blends the clear pixels: the panel keeps its plain rectangle.
+        EXPECT_TRUE(waitUntil([&] { return isPlain(); }, 1000));
+        return;
+    }
+    const QRect g = window->panel()->geometry();
+    auto cut = [&] { return !isPlain() && inShape(petCentre()) && !inShape(QPointF(g.topLeft()) + QPointF(3, 3)); };
+    ASSERT_TRUE(waitUntil(cut, 3000));
+
+    // The shape follows what is drawn: hearts over the head join it.
+    const QPointF overHead = ScreenSpace::toQt(QPointF(window->feet().x(), window->feet().y() + 100 + 23));
+    EXPECT_FALSE(inShape(overHead));
+    petFor(1.0);
+    window->view()->update();
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<QRect> s = shape();
+        return std::any_of(s.begin(), s.end(), [&](const QRect& r) {
+            return r.bottom() < (ScreenSpace::toQt(model->petScreenRect()).top() - g.top()) * scale - 10;
+        });
+    }, 3000));
+
+    // A compositor that starts makes the panel a plain window again; one that stops cuts it anew.
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-d"), QString::fromLocal8Bit(std::getenv("DISPLAY"))});
+    if (!compositor.waitForStarted(3000))
+        GTEST_SKIP() << "xcompmgr is missing";
+    EXPECT_TRUE(waitUntil([&] { return compositing.isActive() && isPlain(); }, 5000));
+    compositor.terminate();
+    compositor.waitForFinished(3000);
+    EXPECT_TRUE(waitUntil([&] { return !compositing.isActive() && cut(); }, 5000));
 }
 
 TEST_F(NotchWindowX11, ClicksBesideThePetReachTheWindowBelowAndClicksOnItDoNot)

@@ -228,7 +228,10 @@ TEST_F(PetModelPicturesTest, AnImportedPhotoBecomesTheChosenPetNamedByItsSpecies
     EXPECT_EQ(pet.name, QStringLiteral("Dog"));
     EXPECT_EQ(Preferences::activePet(defaults), pet.id);
     EXPECT_EQ(model->sprite().name, QStringLiteral("Dog"));
-    EXPECT_EQ(sync->pending().at(pet.id), Change::create);
+    // Handed to the sync as a new pet: still waiting, or already on its way where the build is quick.
+    const auto waiting = sync->pending().find(pet.id);
+    const bool sent = !backend.calls(Op::uploadPicture).empty() || !backend.calls(Op::insertPet).empty();
+    EXPECT_TRUE(waiting != sync->pending().end() ? waiting->second == Change::create : sent);
     EXPECT_FALSE(model->importError());
 }
 

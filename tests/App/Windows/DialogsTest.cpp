@@ -1,18 +1,26 @@
 #include "App/Windows/Dialogs.h"
 
+#include "App/Controls/ThemedLabel.h"
+#include "App/Controls/ToggleSwitch.h"
+#include "App/Look/RoundedFont.h"
+#include "App/Look/Theme.h"
+#include "App/Windows/AlertBox.h"
+
+#include "tests/Renders.h"
 #include "tests/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,30 +71,73 @@ public Q_SLOTS:
 
 TEST(QtDialogsTest, AnAlertAnswersThePressedButtonAndItsTexts)
 {
-    QtDialogs dialogs;
+    Theme theme;
+    theme.setAppearance(Theme::Appearance::light);
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString message, informative;
+    QImage picture;
     whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* box = qobject_cast<AlertBox*>(modal);
         ASSERT_NE(box, nullptr);
-        message = box->text();
-        informative = box->informativeText();
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        // The informative text may quote a server: never rich text, never a live link.
-        for (const QLabel* label : box->findChildren<QLabel*>()) {
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
-            EXPECT_FALSE(label->openExternalLinks()) << label->text().toStdString();
-        }
+        message = box->message()->text();
+        informative = box->informativeText()->text();
+        EXPECT_EQ(box->suppression(), nullptr);
+        QCoreApplication::processEvents();   // the chrome paints the window's paper on its next turn
+        picture = box->grab().toImage();
         press(modal, QStringLiteral("Choose Another Photo…"));
     });
     const QStringList buttons{QStringLiteral("Choose Another Photo…"), QStringLiteral("Cancel")};
     EXPECT_EQ(dialogs.alert(QStringLiteral("That's not a cat or a dog"), QStringLiteral("<b>why</b> <a href=\"https://example.invalid/\">here</a>"), buttons), 0);
     EXPECT_EQ(message, QStringLiteral("That's not a cat or a dog"));
+    // It may quote a server: shown as it is, never as markup or a live link.
     EXPECT_EQ(informative, QStringLiteral("<b>why</b> <a href=\"https://example.invalid/\">here</a>"));
+
+    // Drawn as the windows are: paper behind it, the default answer in the accent.
+    keepRender(picture, QStringLiteral("alert-light"));
+    ASSERT_FALSE(picture.isNull());
+    const double ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.width() / ratio, AlertBox::width);
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), theme.colour(Theme::paper).rgb());
+    int accent = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        accent += picture.pixelColor(picture.width() / 2, y).rgb() == theme.colour(Theme::berry).rgb();
+    EXPECT_GT(accent, 10 * ratio) << "the prominent button";
 
     whenModal([](QWidget* modal) { press(modal, QStringLiteral("Cancel")); });
     EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1);
     whenModal([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1) << "closing is the cancel button";
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 1) << "Escape is the cancel button";
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_EQ(dialogs.alert(QStringLiteral("m"), QStringLiteral("i"), buttons), 0) << "Return is the default";
+}
+
+TEST(QtDialogsTest, AQuestionWithASuppressionSwitchAnswersWhetherItWasTurnedOn)
+{
+    Theme theme;
+    theme.setAppearance(Theme::Appearance::dark);
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
+    QImage picture;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<AlertBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->suppression(), nullptr);
+        box->suppression()->click();
+        QTest::qWait(ToggleSwitch::slideMs + 50);   // the knob has slid over
+        picture = box->grab().toImage();
+        press(modal, QStringLiteral("Not Now"));
+    });
+    const Dialogs::Answer answer = dialogs.ask(QStringLiteral("Remove this pet?"), QStringLiteral("Its photo goes too."),
+                                               {QStringLiteral("Remove"), QStringLiteral("Not Now")},
+                                               QStringLiteral("Don't ask again"));
+    EXPECT_EQ(answer.button, 1);
+    EXPECT_TRUE(answer.suppressed);
+    keepRender(picture, QStringLiteral("alert-dark-with-switch"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), theme.colour(Theme::paper).rgb());
 }
 
 TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
@@ -94,7 +145,9 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/my cat.png");
     QImage(4, 4, QImage::Format_ARGB32).save(file);
-    QtDialogs dialogs;
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString title;
     QStringList filters;
     whenModal([&](QWidget* modal) {
@@ -117,9 +170,52 @@ TEST(QtDialogsTest, TheOpenPanelOffersPicturesAndAnswersTheChosenLocalFile)
     EXPECT_FALSE(dialogs.chooseImage(QStringLiteral("Choose a photo of your hand")));
 }
 
+TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
+    QStringList opened;
+    const auto choose = [&](const QString& file) {
+        whenModal([&opened, file](QWidget* modal) {
+            auto* panel = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(panel, nullptr);
+            opened << QDir(panel->directory()).absolutePath();
+            if (file.isEmpty()) {
+                panel->reject();
+                return;
+            }
+            panel->selectUrl(QUrl::fromLocalFile(file));
+            QMetaObject::invokeMethod(panel, "accept");
+        });
+        return dialogs.chooseImage(QStringLiteral("Choose a photo of your cat or dog"));
+    };
+    // No Pictures folder yet: home.
+    EXPECT_FALSE(choose(QString()));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("cats")));
+    const QString photo = home.filePath(QStringLiteral("cats/rex.png"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(photo));
+    EXPECT_TRUE(choose(photo));
+    EXPECT_FALSE(choose(QString()));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString root = QDir(home.path()).absolutePath();
+    EXPECT_EQ(opened, (QStringList{root, root + QStringLiteral("/Pictures"), root + QStringLiteral("/cats")}));
+}
+
 TEST(QtDialogsTest, TheSavePanelPresetsTheNameAndAnswersTheChosenFile)
 {
-    QtDialogs dialogs;
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs dialogs(theme, font);
     QString title;
     QStringList preset, filters;
     whenModal([&](QWidget* modal) {
@@ -156,7 +252,9 @@ TEST(QtDialogsTest, RevealAsksTheFileManagerToShowTheFile)
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(service));
 
-    QtDialogs().reveal("/tmp/saved trace.wbtrace");
+    Theme theme;
+    const RoundedFont font = RoundedFont::choose();
+    QtDialogs(theme, font).reveal("/tmp/saved trace.wbtrace");
     waitUntil([&] { return !manager.shown.isEmpty(); }, 2000);
     EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///tmp/saved trace.wbtrace")});
     EXPECT_EQ(manager.startupId, QString());

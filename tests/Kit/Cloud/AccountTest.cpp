@@ -251,7 +251,18 @@ TEST_P(AccountVerifyFailure, StaysAtTheCodeStepWithTheMessage)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AccountVerifyFailure,
                          testing::Values(Case::invalidCode, Case::tooManyCodes, Case::signInBusy, Case::offline,
-                                         Case::server, Case::notSignedIn));
+                                         Case::server, Case::notSignedIn),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Case::invalidCode: return std::string("InvalidCode");
+                             case Case::tooManyCodes: return std::string("TooManyCodes");
+                             case Case::signInBusy: return std::string("SignInBusy");
+                             case Case::offline: return std::string("Offline");
+                             case Case::server: return std::string("Server");
+                             case Case::notSignedIn: return std::string("NotSignedIn");
+                             default: return "Case" + std::to_string(info.index);
+                             }
+                         });
 
 TEST_F(AccountTest, SessionEndingWhileTheProfileLoadsLeavesTheAccountSignedOut)
 {

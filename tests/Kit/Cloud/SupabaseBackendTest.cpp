@@ -522,11 +522,15 @@ TEST_F(SupabaseBackendTest, FollowsOnlySameOriginRedirectsAndGivesUpOnAStalledTr
     EXPECT_EQ(failure(impatient.friends()), CloudError(CloudError::Case::offline));
 }
 
-class SupabaseUnsafePaths : public SupabaseBackendTest, public testing::WithParamInterface<const char*> {};
+struct UnsafePath {
+    const char* name;
+    const char* path;
+};
+class SupabaseUnsafePaths : public SupabaseBackendTest, public testing::WithParamInterface<UnsafePath> {};
 
 TEST_P(SupabaseUnsafePaths, AreRefusedBeforeAnyRequest)
 {
-    const QString path = QString::fromUtf8(GetParam());
+    const QString path = QString::fromUtf8(GetParam().path);
     const CloudError refused = CloudError::server("unsafe storage path");
     EXPECT_EQ(failure(backend->uploadPicture("png", path)), refused);
     EXPECT_EQ(failure(backend->removePicture(path)), refused);
@@ -535,7 +539,13 @@ TEST_P(SupabaseUnsafePaths, AreRefusedBeforeAnyRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SupabaseUnsafePaths,
-                         testing::Values("", "/a/b.png", "a//b.png", "a/b.png/", "./b.png", "a/./b.png", "..", "a/../../b.png",
-                                         "a\\b.png", "a/b\n.png", "a/\tb.png", "a/b\x7f.png", "a/b\xc2\x85.png"));
+                         testing::Values(UnsafePath{"Empty", ""}, UnsafePath{"Absolute", "/a/b.png"},
+                                         UnsafePath{"EmptyPart", "a//b.png"}, UnsafePath{"TrailingSlash", "a/b.png/"},
+                                         UnsafePath{"LeadingDot", "./b.png"}, UnsafePath{"DotPart", "a/./b.png"},
+                                         UnsafePath{"Parent", ".."}, UnsafePath{"ParentPart", "a/../../b.png"},
+                                         UnsafePath{"Backslash", "a\\b.png"}, UnsafePath{"LineFeed", "a/b\n.png"},
+                                         UnsafePath{"Tab", "a/\tb.png"}, UnsafePath{"Delete", "a/b\x7f.png"},
+                                         UnsafePath{"NextLine", "a/b\xc2\x85.png"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }   // namespace

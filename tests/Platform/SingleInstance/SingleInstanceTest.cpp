@@ -57,7 +57,8 @@ TEST_F(SingleInstanceTest, ASecondProcessMakesTheFirstReopenAndExitsZero)
     QProcess second;
     second.start(QStringLiteral(TESSIV_SECOND_LAUNCH), {runtime.path()});
     ASSERT_TRUE(reopened.wait(5000));
-    ASSERT_TRUE(second.waitForFinished(5000));
+    // A quick second process may already have ended while the signal was awaited.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(reopened.count(), 1);
 
