@@ -195,7 +195,8 @@ QCoro::Task<HostedClient::Reply> HostedClient::send(QByteArray method, QUrl url,
     reply->setReadBufferSize(readAhead);
     const auto incoming = std::make_shared<Incoming>(limit);
     QNetworkReply* const replyObject = reply.data();
-    connect(replyObject, &QNetworkReply::readyRead, replyObject, [replyObject, incoming] { incoming->take(*replyObject); });
+    connect(replyObject, &QNetworkReply::readyRead, replyObject,
+            [replyObject, incoming] { incoming->take(*replyObject); });
     QTimer::singleShot(m_options.deadline, replyObject, [replyObject, incoming] {
         incoming->timedOut = true;
         replyObject->abort();

@@ -1,37 +1,17 @@
 #include "Platform/HostedClient/HostedSession.h"
 
+#include "Platform/HostedClient/ReplyJson.h"
 #include "Platform/HostedClient/SessionTiming.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <limits>
 
 namespace Platform {
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::optional<std::string> textMember(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-// An integer member, an unsigned one past the signed range held at its largest.
-std::optional<std::int64_t> integerMember(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return std::nullopt;
-    if (it->is_number_unsigned())
-        return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(),
-                                                                 std::numeric_limits<std::int64_t>::max()));
-    return it->get<std::int64_t>();
-}
 
 // A token goes into a header line as it is: visible ASCII only, as bearer tokens are written.
 bool isToken(const std::string& text)
@@ -44,15 +24,15 @@ std::optional<HostedSession> whole(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const auto access = textMember(json, "access_token");
-    const auto refresh = textMember(json, "refresh_token");
+    const auto access = ReplyJson::text(json, "access_token");
+    const auto refresh = ReplyJson::text(json, "refresh_token");
     const auto user = json.find("user");
     if (!access || !refresh || !isToken(*access) || !isToken(*refresh) || user == json.end() || !user->is_object())
         return std::nullopt;
-    const auto id = textMember(*user, "id");
+    const auto id = ReplyJson::text(*user, "id");
     if (!id)
         return std::nullopt;
-    return HostedSession{*access, *refresh, 0, *id, textMember(*user, "email"), std::nullopt};
+    return HostedSession{*access, *refresh, 0, *id, ReplyJson::text(*user, "email"), std::nullopt};
 }
 
 }   // namespace
@@ -71,7 +51,7 @@ std::optional<HostedSession> HostedSession::fromJson(const std::string& text)
     const Json json = Json::parse(text, nullptr, false);
     std::optional<HostedSession> session = whole(json);
     // The store keeps an expiry time, never a lifetime.
-    const std::optional<std::int64_t> at = session ? integerMember(json, "expires_at") : std::nullopt;
+    const std::optional<std::int64_t> at = session ? ReplyJson::integer(json, "expires_at") : std::nullopt;
     if (!at)
         return std::nullopt;
     session->expiresAt = *at;
@@ -83,10 +63,10 @@ std::optional<HostedSession> HostedSession::fromReply(const Json& reply, std::in
     std::optional<HostedSession> session = whole(reply);
     if (!session)
         return std::nullopt;
-    session->lifetime = integerMember(reply, "expires_in");
+    session->lifetime = ReplyJson::integer(reply, "expires_in");
     if (session->lifetime)
         session->expiresAt = SessionTiming::expiry(now, *session->lifetime);
-    else if (const std::optional<std::int64_t> at = integerMember(reply, "expires_at"))
+    else if (const std::optional<std::int64_t> at = ReplyJson::integer(reply, "expires_at"))
         session->expiresAt = *at;
     else
         return std::nullopt;

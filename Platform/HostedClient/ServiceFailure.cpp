@@ -1,6 +1,7 @@
 #include "Platform/HostedClient/ServiceFailure.h"
 
 #include "Platform/HostedClient/ClientFailure.h"
+#include "Platform/HostedClient/ReplyJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,14 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::optional<std::string> textMember(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 }   // namespace
 
 void throwServiceFailure(HostedService service, int status, const HeaderList& headers, const QByteArray& body)
@@ -30,26 +23,27 @@ void throwServiceFailure(HostedService service, int status, const HeaderList& he
     switch (service) {
     case HostedService::auth:
         if (json.is_object()) {
-            const std::optional<std::string> code = textMember(json, "error_code") ? textMember(json, "error_code")
-                                                                                    : textMember(json, "error");
-            std::optional<std::string> message = textMember(json, "msg");
+            std::optional<std::string> code = ReplyJson::text(json, "error_code");
+            if (!code)
+                code = ReplyJson::text(json, "error");
+            std::optional<std::string> message = ReplyJson::text(json, "msg");
             for (const char* key : {"message", "error_description", "error"})
                 if (!message)
-                    message = textMember(json, key);
+                    message = ReplyJson::text(json, key);
             if (code || message)
                 throw ClientError::Auth(code, message.value_or("HTTP " + std::to_string(status)));
         }
         throw ClientError::Http(status, bytes);
     case HostedService::rest:
         if (json.is_object())
-            if (const std::optional<std::string> message = textMember(json, "message"))
-                throw ClientError::Database(textMember(json, "code"), *message, textMember(json, "details"),
-                                            textMember(json, "hint"));
+            if (const std::optional<std::string> message = ReplyJson::text(json, "message"))
+                throw ClientError::Database(ReplyJson::text(json, "code"), *message, ReplyJson::text(json, "details"),
+                                            ReplyJson::text(json, "hint"));
         throw ClientError::Http(status, bytes);
     case HostedService::storage:
         if (json.is_object())
-            if (const std::optional<std::string> message = textMember(json, "message"))
-                throw ClientError::Storage(status, *message, textMember(json, "error"));
+            if (const std::optional<std::string> message = ReplyJson::text(json, "message"))
+                throw ClientError::Storage(status, *message, ReplyJson::text(json, "error"));
         throw ClientError::Http(status, bytes);
     case HostedService::functions:
         break;

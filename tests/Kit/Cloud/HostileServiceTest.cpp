@@ -120,14 +120,15 @@ TEST_P(HostileReplySizes, AreReadUpToTheirLimitAndRefusedPastIt)
 }
 
 constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 jsonLimit = Platform::HostedClient::replyLimit;
+constexpr qint64 pictureLimit = Platform::HostedClient::downloadLimit;
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileReplySizes, testing::Values(
-    SizeCase{"JsonAtItsLimit", "POST", "/rest/v1/rpc/friends", Platform::HostedClient::replyLimit, friendsCall, true},
-    SizeCase{"JsonPastItsLimit", "POST", "/rest/v1/rpc/friends", Platform::HostedClient::replyLimit + 1, friendsCall, false},
+    SizeCase{"JsonAtItsLimit", "POST", "/rest/v1/rpc/friends", jsonLimit, friendsCall, true},
+    SizeCase{"JsonPastItsLimit", "POST", "/rest/v1/rpc/friends", jsonLimit + 1, friendsCall, false},
     SizeCase{"FailingStatusPastItsLimit", "POST", "/rest/v1/rpc/remove_friend", 5 * MiB, removeCall, false},
     SizeCase{"PictureAboveTheCheckWithinHeadroom", "GET", "/storage/v1/object/pets/a/b.png", 2 * MiB + 1, pictureCall, true},
-    SizeCase{"PicturePastItsLimit", "GET", "/storage/v1/object/pets/a/b.png", Platform::HostedClient::downloadLimit + 1,
-             pictureCall, false}),
+    SizeCase{"PicturePastItsLimit", "GET", "/storage/v1/object/pets/a/b.png", pictureLimit + 1, pictureCall, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileService, AnEndlessBodyEndsAsAServerFailureOnceItPassesTheLimit)
@@ -164,7 +165,7 @@ TEST_F(SupabaseBackendTest, AReplyTheNetworkLayerMarkedAsFailedIsNoSuccess)
 {
     // A success's body that does not unpack, and one that would unpack far past any limit.
     service.script("POST", "/rest/v1/rpc/remove_friend",
-                   Reply{200, {{"Content-Encoding", "gzip"}}, QByteArray("\x1f\x8b\x08\x00", 4) + " not deflated at all", false});
+                   Reply{200, {{"Content-Encoding", "gzip"}}, QByteArray("\x1f\x8b\x08\x00", 4) + " not deflated", false});
     EXPECT_TRUE(isServer(removeCall(*backend)));
     service.script("POST", "/rest/v1/rpc/remove_friend",
                    Reply{200, {{"Content-Encoding", "deflate"}}, qCompress(QByteArray(64 * MiB, ' ')).mid(4), false});
