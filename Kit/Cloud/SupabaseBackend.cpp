@@ -2,6 +2,7 @@
 
 #include "Kit/Cloud/ClientError.h"
 #include "Kit/Cloud/CloudJson.h"
+#include "Kit/Cloud/FriendPicture.h"
 #include "Kit/JsonRecord.h"
 #include "Platform/Failures/Failures.h"
 
@@ -20,6 +21,9 @@ using Platform::RestRequest;
 constexpr const char* profileColumns = "id,username,pet_slots,username_removed";
 constexpr const char* petColumns = "id,kind,name,species,is_cutout,image_path,xp";
 constexpr const char* bucket = "pets";
+
+static_assert(Platform::HostedClient::downloadLimit > FriendPicture::maxBytes,
+              "every picture that the picture check takes downloads whole");
 
 // The failure that is under way, as the cloud error to throw.
 CloudError classified()

@@ -2,6 +2,7 @@
 
 #include "Platform/Failures/Failures.h"
 #include "Platform/HostedClient/ClientFailure.h"
+#include "Platform/HostedClient/SessionTiming.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,83 +24,44 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::optional<std::string> textMember(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-std::string httpText(int status)
-{
-    return "HTTP " + std::to_string(status);
-}
+constexpr qint64 readAhead = 256 * 1024;
 
 Json parsed(const QByteArray& body)
 {
     return Json::parse(body.begin(), body.end(), nullptr, false);
 }
 
-// The service's failure kind for a reply with a failing status.
-[[noreturn]] void throwFailure(int service, int status, const HeaderList& headers, const QByteArray& body)
-{
-    enum { auth, rest, storage, functions };
-    const Json json = parsed(body);
-    const std::string bytes = body.toStdString();
-    switch (service) {
-    case auth:
-        if (json.is_object()) {
-            const std::optional<std::string> code = textMember(json, "error_code") ? textMember(json, "error_code")
-                                                                                    : textMember(json, "error");
-            std::optional<std::string> message = textMember(json, "msg");
-            for (const char* key : {"message", "error_description", "error"})
-                if (!message)
-                    message = textMember(json, key);
-            if (code || message)
-                throw ClientError::Auth(code, message.value_or(httpText(status)));
-        }
-        throw ClientError::Http(status, bytes);
-    case rest:
-        if (json.is_object())
-            if (const std::optional<std::string> message = textMember(json, "message"))
-                throw ClientError::Database(textMember(json, "code"), *message, textMember(json, "details"),
-                                            textMember(json, "hint"));
-        throw ClientError::Http(status, bytes);
-    case storage:
-        if (json.is_object())
-            if (const std::optional<std::string> message = textMember(json, "message"))
-                throw ClientError::Storage(status, *message, textMember(json, "error"));
-        throw ClientError::Http(status, bytes);
-    default:
-        for (const auto& [name, value] : headers)
-            if (name.compare("x-relay-error", Qt::CaseInsensitive) == 0 && value.trimmed() == "true")
-                throw ClientError::Function::relayError();
-        throw ClientError::Function::httpError(status, bytes);
+// A reply's body, read as it arrives and never past its limit; shared with the reply's
+// connections, which may outlive the request's coroutine by a turn of the event loop.
+struct Incoming {
+    explicit Incoming(qint64 limit)
+        : limit(limit)
+    {
     }
-}
 
-std::optional<HostedSession> sessionFrom(const Json& reply, std::int64_t now)
-{
-    if (!reply.is_object())
-        return std::nullopt;
-    const auto access = textMember(reply, "access_token");
-    const auto refresh = textMember(reply, "refresh_token");
-    const auto user = reply.find("user");
-    if (!access || !refresh || user == reply.end() || !user->is_object())
-        return std::nullopt;
-    const auto id = textMember(*user, "id");
-    if (!id)
-        return std::nullopt;
-    HostedSession session{*access, *refresh, 0, *id, textMember(*user, "email")};
-    if (const auto at = reply.find("expires_at"); at != reply.end() && at->is_number_integer())
-        session.expiresAt = at->get<std::int64_t>();
-    else if (const auto in = reply.find("expires_in"); in != reply.end() && in->is_number_integer())
-        session.expiresAt = now + in->get<std::int64_t>();
-    else
-        return std::nullopt;
-    return session;
-}
+    // Takes what has arrived; past the limit, ends the reply. Never throws: it runs in slots.
+    void take(QNetworkReply& reply) noexcept
+    {
+        try {
+            while (!refusal && !timedOut && reply.bytesAvailable() > 0) {
+                body += reply.read(limit + 1 - body.size());
+                if (body.size() > limit) {
+                    refusal = "reply larger than " + std::to_string(limit) + " bytes";
+                    body.clear();
+                    reply.abort();
+                }
+            }
+        } catch (...) {
+            refusal = "reply could not be read";
+            reply.abort();
+        }
+    }
+
+    const qint64 limit;
+    QByteArray body;
+    std::optional<std::string> refusal;
+    bool timedOut = false;
+};
 
 QByteArray jsonBytes(const Json& json)
 {
@@ -116,20 +78,6 @@ QByteArray encodedPath(const QString& path)
 }
 
 }   // namespace
-
-std::string HostedSession::toJson() const
-{
-    Json json{{"access_token", accessToken}, {"refresh_token", refreshToken}, {"expires_at", expiresAt},
-              {"user", {{"id", userID}}}};
-    if (email)
-        json["user"]["email"] = *email;
-    return json.dump();
-}
-
-std::optional<HostedSession> HostedSession::fromJson(const std::string& text)
-{
-    return sessionFrom(Json::parse(text, nullptr, false), 0);
-}
 
 HostedClient::HostedClient(QUrl url, QString key, SessionStore& store, QString storageKey, Options options,
                            QObject* parent)
@@ -195,6 +143,8 @@ void HostedClient::loaded(const std::optional<std::string>& stored)
     m_sessionLoaded = true;
     if (stored)
         m_session = HostedSession::fromJson(*stored);
+    if (m_session)
+        m_refreshAt = SessionTiming::refreshAt(m_session->expiresAt, std::nullopt, m_options.refreshMargin);
     scheduleRefresh();
     Q_EMIT sessionLoaded();
     QTimer::singleShot(0, this, [this] { Q_EMIT authEvent(AuthEvent::initialSession); });
@@ -207,9 +157,10 @@ void HostedClient::keep(std::optional<HostedSession> session)
         Q_EMIT sessionLoaded();
     }
     m_session = std::move(session);
-    if (m_session)
+    if (m_session) {
+        m_refreshAt = SessionTiming::refreshAt(m_session->expiresAt, m_session->lifetime, m_options.refreshMargin);
         m_store.write(m_storageKey, m_session->toJson());
-    else
+    } else
         m_store.remove(m_storageKey);
     scheduleRefresh();
 }
@@ -219,12 +170,17 @@ void HostedClient::scheduleRefresh()
     m_refreshTimer->stop();
     if (!m_session)
         return;
-    const std::int64_t due = std::max<std::int64_t>(0, m_session->expiresAt - m_options.refreshMargin - now());
-    m_refreshTimer->start(std::chrono::seconds(std::min<std::int64_t>(due, 24 * 3600)));
+    const std::chrono::milliseconds due = std::chrono::seconds(SessionTiming::wait(m_refreshAt, now()));
+    m_refreshTimer->start(std::max(due, std::chrono::milliseconds(m_refreshHold.remainingTime())));
+}
+
+bool HostedClient::needsRefresh() const
+{
+    return now() >= m_refreshAt && (m_refreshing || m_refreshHold.hasExpired());
 }
 
 QCoro::Task<HostedClient::Reply> HostedClient::send(QByteArray method, QUrl url, HeaderList headers,
-                                                    std::optional<QByteArray> body)
+                                                    std::optional<QByteArray> body, qint64 limit)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -234,28 +190,49 @@ QCoro::Task<HostedClient::Reply> HostedClient::send(QByteArray method, QUrl url,
         request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = body ? m_network->sendCustomRequest(request, method, *body)
                                          : m_network->sendCustomRequest(request, method);
+    // Qt holds no more than this of a reply that has not been read yet, so that a fast endless
+    // body waits in the connection rather than in memory.
+    reply->setReadBufferSize(readAhead);
+    const auto incoming = std::make_shared<Incoming>(limit);
+    QNetworkReply* const replyObject = reply.data();
+    connect(replyObject, &QNetworkReply::readyRead, replyObject,
+            [replyObject, incoming] { incoming->take(*replyObject); });
+    QTimer::singleShot(m_options.deadline, replyObject, [replyObject, incoming] {
+        incoming->timedOut = true;
+        replyObject->abort();
+    });
     if (!reply->isFinished())
         co_await qCoro(reply.data(), &QNetworkReply::finished);
     if (!reply)
         throw ClientError::Transport(QNetworkReply::OperationCanceledError, "request cancelled");
     reply->deleteLater();
+    incoming->take(*reply);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (incoming->timedOut)
+        throw ClientError::Transport(QNetworkReply::TimeoutError, "no whole reply within the deadline");
+    if (incoming->refusal)
+        throw ClientError::Http(status.toInt(), *incoming->refusal);
     // Network and proxy failures (Qt's codes below 200) also cut off a reply that had begun.
     const QNetworkReply::NetworkError error = reply->error();
     if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         throw ClientError::Transport(error, reply->errorString().toStdString());
-    Reply result{status.toInt(), {}, reply->readAll()};
+    // Failing statuses come with an error of their own; one beside a success is the body's (a
+    // compressed body that would not unpack within its limit), and the body is not whole.
+    if (error != QNetworkReply::NoError && status.toInt() < 400)
+        throw ClientError::Http(status.toInt(), "reply failed: " + reply->errorString().toStdString());
+    Reply result{status.toInt(), {}, std::move(incoming->body)};
     for (const auto& pair : reply->rawHeaderPairs())
         result.headers.append(pair);
     co_return result;
 }
 
-QCoro::Task<QByteArray> HostedClient::call(Service service, QByteArray method, QUrl url, HeaderList headers,
-                                           std::optional<QByteArray> body)
+QCoro::Task<QByteArray> HostedClient::call(HostedService service, QByteArray method, QUrl url, HeaderList headers,
+                                           std::optional<QByteArray> body, qint64 limit)
 {
-    const Reply reply = co_await send(std::move(method), std::move(url), std::move(headers), std::move(body));
+    const Reply reply =
+        co_await send(std::move(method), std::move(url), std::move(headers), std::move(body), limit);
     if (reply.status < 200 || reply.status > 299)
-        throwFailure(static_cast<int>(service), reply.status, reply.headers, reply.body);
+        throwServiceFailure(service, reply.status, reply.headers, reply.body);
     co_return reply.body;
 }
 
@@ -278,7 +255,7 @@ QCoro::Task<HostedSession> HostedClient::validSession()
         co_await qCoro(this, &HostedClient::sessionLoaded);
     if (!m_session)
         throw ClientError::Auth::noSession();
-    if (m_session->expiresAt - m_options.refreshMargin <= now())
+    if (needsRefresh())
         co_await refresh();
     if (!m_session)
         throw ClientError::Auth::noSession();
@@ -296,6 +273,7 @@ QCoro::Task<> HostedClient::refresh()
         co_return;
     }
     m_refreshing = true;
+    m_refreshHold = QDeadlineTimer(SessionTiming::refreshSpacing);
     m_refreshError = nullptr;
     try {
         co_await runRefresh();
@@ -326,8 +304,8 @@ QCoro::Task<> HostedClient::runRefresh()
         Q_EMIT authEvent(AuthEvent::signedOut);
     }
     if (reply.status < 200 || reply.status > 299)
-        throwFailure(static_cast<int>(Service::auth), reply.status, reply.headers, reply.body);
-    const std::optional<HostedSession> session = sessionFrom(parsed(reply.body), now());
+        throwServiceFailure(HostedService::auth, reply.status, reply.headers, reply.body);
+    const std::optional<HostedSession> session = HostedSession::fromReply(parsed(reply.body), now());
     if (!session)
         throw ClientError::Http(reply.status, "no session in the refresh reply");
     if (current) {
@@ -341,7 +319,7 @@ QCoro::Task<> HostedClient::signInWithOtp(QString email)
     const HeaderList headers{{"Authorization", "Bearer " + m_key.toUtf8()}, {"Content-Type", "application/json"}};
     const QByteArray body = jsonBytes(Json{{"email", email.toStdString()}, {"create_user", true}});
     const QUrl url = endpoint(QStringLiteral("auth/v1/otp"));
-    co_await call(Service::auth, "POST", url, headers, body);
+    co_await call(HostedService::auth, "POST", url, headers, body);
 }
 
 QCoro::Task<std::optional<HostedSession>> HostedClient::verifyOtp(QString email, QString token)
@@ -350,9 +328,9 @@ QCoro::Task<std::optional<HostedSession>> HostedClient::verifyOtp(QString email,
     const QByteArray body =
         jsonBytes(Json{{"email", email.toStdString()}, {"token", token.toStdString()}, {"type", "email"}});
     const QUrl url = endpoint(QStringLiteral("auth/v1/verify"));
-    const QByteArray reply = co_await call(Service::auth, "POST", url, headers, body);
+    const QByteArray reply = co_await call(HostedService::auth, "POST", url, headers, body);
     const Json json = Json::parse(reply.begin(), reply.end());
-    std::optional<HostedSession> session = sessionFrom(json, now());
+    std::optional<HostedSession> session = HostedSession::fromReply(json, now());
     if (session) {
         keep(session);
         Q_EMIT authEvent(AuthEvent::signedIn);
@@ -373,7 +351,7 @@ QCoro::Task<> HostedClient::signOut()
     const HeaderList headers{{"Authorization", "Bearer " + QByteArray::fromStdString(token)}};
     try {
         const QByteArray empty;
-        co_await call(Service::auth, "POST", url, headers, empty);
+        co_await call(HostedService::auth, "POST", url, headers, empty);
     } catch (...) {
         Platform::Failures::noteHandled("telling the service of a sign-out");
     }
@@ -395,7 +373,7 @@ QCoro::Task<QByteArray> HostedClient::rest(RestRequest request)
     if (request.body)
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     headers = co_await authorized(std::move(headers));
-    co_return co_await call(Service::rest, request.method, url, std::move(headers), std::move(request.body));
+    co_return co_await call(HostedService::rest, request.method, url, std::move(headers), std::move(request.body));
 }
 
 QCoro::Task<> HostedClient::upload(QString bucket, QString path, QByteArray data, QString contentType,
@@ -406,7 +384,7 @@ QCoro::Task<> HostedClient::upload(QString bucket, QString path, QByteArray data
                        {"content-type", contentType.toUtf8()},
                        {"x-upsert", upsert ? "true" : "false"}};
     headers = co_await authorized(std::move(headers));
-    co_await call(Service::storage, "POST", url, std::move(headers), std::move(data));
+    co_await call(HostedService::storage, "POST", url, std::move(headers), std::move(data));
 }
 
 QCoro::Task<> HostedClient::remove(QString bucket, QStringList paths)
@@ -418,7 +396,7 @@ QCoro::Task<> HostedClient::remove(QString bucket, QStringList paths)
     const QByteArray body = jsonBytes(Json{{"prefixes", prefixes}});
     const HeaderList json{{"Content-Type", "application/json"}};
     HeaderList headers = co_await authorized(json);
-    co_await call(Service::storage, "DELETE", url, std::move(headers), body);
+    co_await call(HostedService::storage, "DELETE", url, std::move(headers), body);
 }
 
 QCoro::Task<QByteArray> HostedClient::download(QString bucket, QString path)
@@ -426,7 +404,7 @@ QCoro::Task<QByteArray> HostedClient::download(QString bucket, QString path)
     const QUrl url = endpoint("storage/v1/object/" + QString::fromUtf8(encodedPath(bucket + u'/' + path)));
     HeaderList headers = co_await authorized(HeaderList());
     const std::optional<QByteArray> noBody;
-    co_return co_await call(Service::storage, "GET", url, std::move(headers), noBody);
+    co_return co_await call(HostedService::storage, "GET", url, std::move(headers), noBody, downloadLimit);
 }
 
 QCoro::Task<QByteArray> HostedClient::invoke(QString function, QByteArray method, HeaderList headers)
@@ -439,7 +417,7 @@ QCoro::Task<QByteArray> HostedClient::invoke(QString function, QByteArray method
         sent.append(header);
     }
     const std::optional<QByteArray> noBody;
-    co_return co_await call(Service::functions, std::move(method), url, std::move(sent), noBody);
+    co_return co_await call(HostedService::functions, std::move(method), url, std::move(sent), noBody);
 }
 
 }   // namespace Platform

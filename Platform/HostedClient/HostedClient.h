@@ -5,18 +5,25 @@
 // storage (/storage/v1) and server functions (/functions/v1).
 // Promise: every request carries the publishable key and, once signed in, the session's access
 // token; nothing is cached, only same-origin redirects are followed, a transfer that stalls for
-// transferTimeout fails, and nothing is retried. Failures are thrown as the ClientFailure kinds
-// (transport failures as Transport). The session is read from the store once, starting at
-// construction; requests made before the read has answered wait for it. Every change of the
-// session is handed to the store, which keeps it in the background: signing in never waits for
-// the store, and a store that cannot keep it leaves it in memory for the run.
-// An access token that expires within refreshMargin is refreshed before use, and also ahead of
-// time by a timer; only one refresh runs at a time, and every caller that needs one awaits it.
-// A refresh that the service refuses ends the session (signedOut). Used on one thread only.
+// transferTimeout or takes longer than deadline in all fails as a transport failure, and nothing
+// is retried. A reply is read as it arrives and refused past its limit (replyLimit, pictures
+// downloadLimit), as is a reply that the network layer marked as failed: both as Http failures.
+// Failures are thrown as the ClientFailure kinds. The session is read from the store once,
+// starting at construction; requests made before the read has answered wait for it. Every change
+// of the session is handed to the store, which keeps it in the background: signing in never waits
+// for the store, and a store that cannot keep it leaves it in memory for the run.
+// An access token is refreshed refreshMargin before it expires (no sooner than halfway through the
+// lifetime the service gave it), before use and ahead of time by a timer; only one refresh runs at
+// a time, every caller that needs one awaits it, and none starts sooner than
+// SessionTiming::refreshSpacing after the one before. A refresh that the service refuses ends the
+// session (signedOut). Used on one thread only.
 
+#include "Platform/HostedClient/HostedSession.h"
+#include "Platform/HostedClient/ServiceFailure.h"
 #include "Platform/HostedClient/SessionStore.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,21 +46,7 @@ class QTimer;
 
 namespace Platform {
 
-struct HostedSession {
-    std::string accessToken;
-    std::string refreshToken;
-    std::int64_t expiresAt = 0;   // seconds since 1970, UTC
-    std::string userID;
-    std::optional<std::string> email;
-
-    [[nodiscard]] std::string toJson() const;
-    // None for anything that is not a whole session.
-    [[nodiscard]] static std::optional<HostedSession> fromJson(const std::string& text);
-};
-
 enum class AuthEvent { initialSession, signedIn, signedOut, tokenRefreshed, userDeleted };
-
-using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // One request of the REST interface. Query values are in the interface's own syntax
 // ("eq.<value>", "created_at.asc.nullslast").
@@ -70,10 +63,17 @@ class HostedClient : public QObject {
 public:
     struct Options {
         std::chrono::milliseconds transferTimeout{30000};
+        // The longest a request may take in all, however steadily its reply trickles in.
+        std::chrono::milliseconds deadline{120000};
         std::int64_t refreshMargin = 60;   // seconds
         // Seconds since 1970; the system clock unless a test sets it.
         std::function<std::int64_t()> now;
     };
+
+    // The largest reply read, in bytes: the service's JSON, and a downloaded picture (the picture
+    // check takes up to 2 MiB; what lies a little above is its to refuse).
+    static constexpr qint64 replyLimit = 4 * 1024 * 1024;
+    static constexpr qint64 downloadLimit = 3 * 1024 * 1024;
 
     // storageKey: the name of the store's item ("sb-<project>-auth-token").
     HostedClient(QUrl url, QString key, SessionStore& store, QString storageKey, Options options,
@@ -109,23 +109,25 @@ Q_SIGNALS:
     void refreshEnded();
 
 private:
-    enum class Service { auth, rest, storage, functions };
     struct Reply {
         int status = 0;
         HeaderList headers;
         QByteArray body;
     };
 
-    QCoro::Task<Reply> send(QByteArray method, QUrl url, HeaderList headers, std::optional<QByteArray> body);
+    QCoro::Task<Reply> send(QByteArray method, QUrl url, HeaderList headers, std::optional<QByteArray> body,
+                            qint64 limit = replyLimit);
     // Sends and throws the service's failure kind for any failing status.
-    QCoro::Task<QByteArray> call(Service service, QByteArray method, QUrl url, HeaderList headers,
-                                 std::optional<QByteArray> body);
+    QCoro::Task<QByteArray> call(HostedService service, QByteArray method, QUrl url, HeaderList headers,
+                                 std::optional<QByteArray> body, qint64 limit = replyLimit);
     QCoro::Task<HeaderList> authorized(HeaderList headers);
     QCoro::Task<> refresh();
     QCoro::Task<> runRefresh();
     void loaded(const std::optional<std::string>& stored);
     void keep(std::optional<HostedSession> session);
     void scheduleRefresh();
+    // Whether validSession() refreshes first: the token is due, and a refresh runs or may start.
+    [[nodiscard]] bool needsRefresh() const;
     [[nodiscard]] QUrl endpoint(const QString& path) const;
     [[nodiscard]] std::int64_t now() const;
 
@@ -137,6 +139,8 @@ private:
     QNetworkAccessManager* m_network;
     QTimer* m_refreshTimer;
     std::optional<HostedSession> m_session;
+    std::int64_t m_refreshAt = 0;   // seconds since 1970 on the local clock
+    QDeadlineTimer m_refreshHold{0};   // no refresh starts before it expires
     bool m_sessionLoaded = false;
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
