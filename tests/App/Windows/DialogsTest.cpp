@@ -189,8 +189,14 @@ TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
                 panel->reject();
                 return;
             }
-            panel->selectUrl(QUrl::fromLocalFile(file));
-            QMetaObject::invokeMethod(panel, "accept");
+            // The panel lists its folder in the background and may refuse an accept before it
+            // has; ask again until it closes (the timer ends with the panel).
+            auto* retry = new QTimer(panel);
+            QObject::connect(retry, &QTimer::timeout, panel, [panel, file] {
+                panel->selectUrl(QUrl::fromLocalFile(file));
+                panel->accept();
+            });
+            retry->start(50);
         });
         return dialogs.chooseImage(QStringLiteral("Choose a photo of your cat or dog"));
     };
