@@ -139,6 +139,7 @@ public:
     [[nodiscard]] bool isDragging() const { return m_isDragging; }
     void setIsDragging(bool dragging) { m_isDragging = dragging; }
     // Until then the purr plays whatever else holds: a preview of a changed volume or sound.
+    [[nodiscard]] std::optional<Date> purrPreviewUntil() const { return m_purrPreviewUntil; }
     void setPurrPreviewUntil(Date until) { m_purrPreviewUntil = until; }
 
     // Idempotent: a second start keeps the one timer, a stop while stopped does nothing.

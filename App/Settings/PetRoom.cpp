@@ -2,6 +2,7 @@
 
 #include "App/Controls/BoxLayout.h"
 #include "App/Controls/Card.h"
+#include "App/Controls/Divider.h"
 #include "App/Controls/RoomRow.h"
 #include "App/Controls/SoftButton.h"
 #include "App/Controls/SymbolIcon.h"
@@ -64,22 +65,6 @@ double shown(std::optional<double> stored, double fallback)
 {
     return stored && std::isfinite(*stored) ? *stored : fallback;
 }
-
-class Divider : public QWidget {
-public:
-    explicit Divider(Theme& theme) : m_theme(theme)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_theme.colour(Theme::line)); }
-
-private:
-    Theme& m_theme;
-};
 
 }   // namespace
 
