@@ -4,17 +4,13 @@
 #include "App/Controls/ThemedLabel.h"
 #include "App/Look/RoundedFont.h"
 #include "App/Look/Theme.h"
-#include "App/Services/SystemValues.h"
-#include "App/Services/Updates.h"
 #include "App/Settings/AccountRoom.h"
 #include "App/Settings/RenameDialog.h"
 #include "App/Settings/SensorTestRows.h"
 #include "Kit/Cloud/Account.h"
 #include "Kit/Cloud/CloudError.h"
-#include "Platform/Bundle/Bundle.h"
 #include "tests/App/Controls/Stage.h"
-#include "tests/App/Pet/PetModelFixture.h"
-#include "tests/Kit/Cloud/ScriptedBackend.h"
+#include "tests/App/Settings/AccountRoomFixture.h"
 #include "tests/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -33,8 +29,6 @@ using Op = ScriptedBackend::Op;
 
 namespace {
 
-const Uuid owner = *Uuid::parse(std::string_view("0F8FAD5B-D9CB-469F-A165-70867728950E"));
-
 struct VersionCase {
     const char* name;
     const char* version;
@@ -43,38 +37,6 @@ struct VersionCase {
 };
 class VersionText : public testing::TestWithParam<VersionCase> {};
 
-struct AccountRoomTest : testing::Test {
-    PetModelFixture pet;
-    PetModel& model = pet.make();
-    ScriptedBackend backend;
-    Account account{backend, pet.defaults};
-    Updates updates{pet.defaults, pet.session};
-    SystemValues system{pet.systemRoot};
-    Platform::Bundle bundle = Platform::Bundle::withInfo(std::nullopt);
-    ReportSources sources{pet.defaults, bundle, system};
-    Theme theme;
-    RoundedFont font = RoundedFont::choose();
-    std::unique_ptr<AccountRoom> room;
-
-    AccountRoomTest() { theme.setAppearance(Theme::Appearance::light); }
-
-    AccountRoom& make(std::chrono::milliseconds copied = AccountRoom::copiedFor)
-    {
-        room = std::make_unique<AccountRoom>(AccountRoom::Services{theme, font, account, updates, model, sources, pet.clock, copied});
-        room->resize(452, 700);
-        return *room;
-    }
-    // Signed in as "mochi" with a known address.
-    void signIn()
-    {
-        backend.setSavedSession(CloudSession{owner, QStringLiteral("mochi@example.org")});
-        backend.answer<Op::profile>(Profile{owner, QStringLiteral("mochi")});
-        ASSERT_TRUE(account.restore());
-        ASSERT_TRUE(waitUntil([this] { return !account.needsProfile(); }, 2000));
-    }
-    // Waits for the tasks the buttons start on the next turn of the main loop.
-    static void settle() { PetModelFixture::settle(); }
-};
 
 }   // namespace
 
@@ -90,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionText,
                                          VersionCase{"NoVersionWithFeed", "development", true, "development"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AccountRoomTest, WithoutUsernameOrAddressTheRowsSaySoAndChangeStartsEmpty)
+TEST_F(AccountRoomFixture, WithoutUsernameOrAddressTheRowsSaySoAndChangeStartsEmpty)
 {
     AccountRoom& shown = make();
     EXPECT_EQ(shown.usernameRow()->title()->text(), QStringLiteral("No username yet"));
@@ -110,7 +72,7 @@ TEST_F(AccountRoomTest, WithoutUsernameOrAddressTheRowsSaySoAndChangeStartsEmpty
     EXPECT_TRUE(backend.calls().empty());
 }
 
-TEST_F(AccountRoomTest, ChangeHandsTheTypedNameToTheAccountAndTheRowFollows)
+TEST_F(AccountRoomFixture, ChangeHandsTheTypedNameToTheAccountAndTheRowFollows)
 {
     signIn();
     AccountRoom& shown = make();
@@ -120,7 +82,7 @@ TEST_F(AccountRoomTest, ChangeHandsTheTypedNameToTheAccountAndTheRowFollows)
     ASSERT_TRUE(shown.changeDialog());
     EXPECT_EQ(shown.changeDialog()->field()->text(), QStringLiteral("mochi"));
 
-    backend.answer<Op::claimUsername>(Profile{owner, QStringLiteral("mochi_2")});
+    backend.answer<Op::claimUsername>(Profile{accountOwner, QStringLiteral("mochi_2")});
     shown.changeDialog()->field()->setText(QStringLiteral("  Mochi_2 \n"));
     QTest::mouseClick(shown.changeDialog()->renameButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shown.usernameRow()->title()->text() == QStringLiteral("@mochi_2"); }, 2000));
@@ -128,7 +90,7 @@ TEST_F(AccountRoomTest, ChangeHandsTheTypedNameToTheAccountAndTheRowFollows)
     EXPECT_EQ(backend.calls(Op::claimUsername)[0].arguments.dump(), R"(["mochi_2"])") << "the account trims and lower-cases";
 }
 
-TEST_F(AccountRoomTest, ARefusedNameShowsTheAccountsMessageUnderTheButtons)
+TEST_F(AccountRoomFixture, ARefusedNameShowsTheAccountsMessageUnderTheButtons)
 {
     signIn();
     AccountRoom& shown = make();
@@ -140,7 +102,7 @@ TEST_F(AccountRoomTest, ARefusedNameShowsTheAccountsMessageUnderTheButtons)
     EXPECT_TRUE(shown.errorLine()->isHidden());
 }
 
-TEST_F(AccountRoomTest, WhileWorkingChangeAndDeleteAreDisabledAndSignOutStillSignsOut)
+TEST_F(AccountRoomFixture, WhileWorkingChangeAndDeleteAreDisabledAndSignOutStillSignsOut)
 {
     signIn();
     AccountRoom& shown = make();
@@ -169,7 +131,7 @@ TEST_F(AccountRoomTest, WhileWorkingChangeAndDeleteAreDisabledAndSignOutStillSig
     settle();
 }
 
-TEST_F(AccountRoomTest, CopyPutsTheReportOnTheClipboardAndReadsCopiedUntilTheFirstReset)
+TEST_F(AccountRoomFixture, CopyPutsTheReportOnTheClipboardAndReadsCopiedUntilTheFirstReset)
 {
     signIn();
     AccountRoom& shown = make(std::chrono::milliseconds(400));
@@ -189,7 +151,7 @@ TEST_F(AccountRoomTest, CopyPutsTheReportOnTheClipboardAndReadsCopiedUntilTheFir
     EXPECT_EQ(shown.copyButton()->text(), QStringLiteral("Copy"));
 }
 
-TEST_F(AccountRoomTest, HoldsTheSensorTestRowsOfTheModelsRun)
+TEST_F(AccountRoomFixture, HoldsTheSensorTestRowsOfTheModelsRun)
 {
     AccountRoom& shown = make();
     ASSERT_TRUE(shown.sensorTest());
@@ -197,7 +159,7 @@ TEST_F(AccountRoomTest, HoldsTheSensorTestRowsOfTheModelsRun)
     EXPECT_EQ(shown.sensorTest()->row()->caption()->text(), QStringLiteral("Turn on Cover the sensor in Petting first"));
 }
 
-TEST_F(AccountRoomTest, RendersInLightAndDark)
+TEST_F(AccountRoomFixture, RendersInLightAndDark)
 {
     signIn();
     account.setError(QStringLiteral("That username is taken."));
