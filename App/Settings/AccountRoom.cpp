@@ -3,9 +3,9 @@
 #include "App/Controls/BoxLayout.h"
 #include "App/Controls/Card.h"
 #include "App/Controls/Divider.h"
+#include "App/Controls/ErrorLine.h"
 #include "App/Controls/RoomRow.h"
 #include "App/Controls/SoftButton.h"
-#include "App/Controls/SymbolIcon.h"
 #include "App/Controls/TextButton.h"
 #include "App/Controls/ThemedLabel.h"
 #include "App/Look/RoundedFont.h"
@@ -65,13 +65,8 @@ AccountRoom::AccountRoom(Services services, QWidget* parent) : QWidget(parent), 
     column->addWidget(buildHelpCard());
     column->addWidget(buildFooter());
 
-    m_error = new QWidget;
-    auto* error = BoxLayout::row(m_error, errorSpacing);
-    error->addWidget(new SymbolIcon(m_services.theme, QStringLiteral("exclamationmark.bubble.fill"), {12, QFont::Medium, Theme::alarm},
-                                    QSize(14, 14)),
-                     0, Qt::AlignTop);
-    m_errorText = new ThemedLabel(m_services.theme, QString(), m_services.font.font(12, QFont::Medium), Theme::alarm, ThemedLabel::Wrap::words);
-    error->addWidget(m_errorText, 1);
+    m_error = new ErrorLine(m_services.theme, m_services.font);
+    m_errorText = m_error->text();
     column->addWidget(m_error);
     column->addStretch();
 
@@ -156,9 +151,7 @@ void AccountRoom::refresh()
     m_emailRow->title()->setText(emailTitle(account.email()));
     m_change->setEnabled(!account.working());
     m_delete->setEnabled(!account.working());
-    if (account.error())
-        m_errorText->setText(*account.error());
-    m_error->setVisible(account.error().has_value());
+    m_error->present(account.error());
 }
 
 void AccountRoom::copyReport()
@@ -182,16 +175,13 @@ void AccountRoom::beginChange()
 {
     if (!m_change->isEnabled())
         return;
-    if (m_dialog)
-        m_dialog->close();
     m_newName = m_services.account.username().value_or(QString());
     auto* dialog = new RenameDialog(m_services.theme, m_services.font,
                                     {QStringLiteral("Change your username"), QStringLiteral("Username"), QStringLiteral("Change"),
                                      QString::fromUtf8(usernameRule)},
                                     m_newName, this);
     dialog->onRename = [this](const QString& typed) { change(typed); };
-    m_dialog = dialog;
-    dialog->show();
+    RenameDialog::present(m_dialog, dialog, {});
 }
 
 void AccountRoom::change(const QString& typed)

@@ -19,6 +19,7 @@
 
 class Account;
 class Clock;
+class ErrorLine;
 class PetModel;
 class RoomRow;
 class RoundedFont;
@@ -34,7 +35,6 @@ class AccountRoom : public QWidget {
 public:
     static constexpr int spacing = 14;
     static constexpr int footerPadding = 4;
-    static constexpr int errorSpacing = 6;
     static constexpr std::chrono::milliseconds copiedFor{2000};
 
     static constexpr const char* reportCaption = "This computer, its screens and the light sensor, to paste in a message";
@@ -79,7 +79,7 @@ public:
     [[nodiscard]] SoftButton* copyButton() const { return m_copy; }
     [[nodiscard]] SoftButton* signOutButton() const { return m_signOut; }
     [[nodiscard]] TextButton* deleteButton() const { return m_delete; }
-    [[nodiscard]] QWidget* errorLine() const { return m_error; }
+    [[nodiscard]] ErrorLine* errorLine() const { return m_error; }
     [[nodiscard]] ThemedLabel* errorText() const { return m_errorText; }
     [[nodiscard]] SensorTestRows* sensorTest() const { return m_sensorTest; }
     [[nodiscard]] RenameDialog* changeDialog() const { return m_dialog; }
@@ -106,7 +106,7 @@ private:
     SoftButton* m_copy = nullptr;
     SoftButton* m_signOut = nullptr;
     TextButton* m_delete = nullptr;
-    QWidget* m_error = nullptr;
+    ErrorLine* m_error = nullptr;
     ThemedLabel* m_errorText = nullptr;
     SensorTestRows* m_sensorTest = nullptr;
     QPointer<RenameDialog> m_dialog;

@@ -12,11 +12,11 @@
 #include "App/Look/Theme.h"
 #include "App/Pet/PetModel.h"
 #include "App/Settings/AdoptTile.h"
-#include "App/Settings/PetRoom.h"
 #include "App/Settings/PetTile.h"
 #include "App/Settings/RenameDialog.h"
 #include "App/Settings/RoomSlider.h"
 #include "App/Settings/TileGrid.h"
+#include "App/Settings/TileMenu.h"
 #include "Kit/Clock.h"
 #include "Kit/DogSound.h"
 #include "Kit/Hand/HandStore.h"
@@ -225,28 +225,16 @@ bool PettingRoom::drop(const std::vector<std::filesystem::path>& files)
 
 QMenu* PettingRoom::contextMenu(const Hand& hand)
 {
-    auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Rename…"), this, [this, hand] { beginRename(hand); });
-    QAction* remove = menu->addAction(QStringLiteral("Delete ") + PetRoom::plainMenuText(hand.name), this,
-                                      [this, id = hand.id] { m_services.model.deleteHand(id); });
-    remove->setObjectName(QStringLiteral("delete"));
-    return menu;
+    return TileMenu::make(this, hand.name, [this, hand] { beginRename(hand); }, [this, id = hand.id] { m_services.model.deleteHand(id); });
 }
 
 void PettingRoom::beginRename(const Hand& hand)
 {
-    if (m_dialog)
-        m_dialog->close();
     m_newName = hand.name;
     m_renaming = hand;
     auto* dialog = new RenameDialog(m_services.theme, m_services.font, hand.name, m_newName, this);
     dialog->onRename = [this](const QString& newName) { rename(newName); };
-    dialog->onClosed = [this, self = QPointer(dialog)] {
-        if (m_dialog == self)
-            m_renaming.reset();
-    };
-    m_dialog = dialog;
-    dialog->show();
+    RenameDialog::present(m_dialog, dialog, [this] { m_renaming.reset(); });
 }
 
 void PettingRoom::rename(const QString& newName)

@@ -68,6 +68,21 @@ RenameDialog::RenameDialog(Theme& theme, const RoundedFont& font, const Texts& t
     m_field->setFocus();
 }
 
+void RenameDialog::present(QPointer<RenameDialog>& shown, RenameDialog* dialog, std::function<void()> closed)
+{
+    // The new dialog is the shown one before the old closes, so the old one's close leaves its
+    // caller's state alone.
+    const QPointer<RenameDialog> old = shown;
+    shown = dialog;
+    if (old)
+        old->close();
+    dialog->onClosed = [&shown, self = QPointer(dialog), closed = std::move(closed)] {
+        if (shown == self && closed)
+            closed();
+    };
+    dialog->show();
+}
+
 void RenameDialog::finish(bool renamed)
 {
     if (m_finished)

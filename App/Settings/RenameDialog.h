@@ -7,6 +7,7 @@
 // the account's server pets, so every text here is plain.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,10 @@ public:
     // Asks for a new name of the item called `name`, the field filled with `newName`.
     RenameDialog(Theme& theme, const RoundedFont& font, const QString& name, const QString& newName, QWidget* parent = nullptr);
     RenameDialog(Theme& theme, const RoundedFont& font, const Texts& texts, const QString& newName, QWidget* parent = nullptr);
+
+    // Shows a dialog in place of the one `shown` holds, which closes; `closed` runs when the new one
+    // closes while it is still the one shown.
+    static void present(QPointer<RenameDialog>& shown, RenameDialog* dialog, std::function<void()> closed);
 
     std::function<void(const QString& newName)> onRename;
     std::function<void()> onClosed;
