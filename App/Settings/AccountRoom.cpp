@@ -187,9 +187,8 @@ void AccountRoom::beginChange()
 void AccountRoom::change(const QString& typed)
 {
     m_newName = typed;
-    TaskHandle::start(&m_services.account, [this, account = &m_services.account, self = QPointer(this)] {
-        return claiming(*account, self ? m_newName : QString());
-    });
+    // The claim belongs to the account: it runs even when the room is gone by the next turn.
+    TaskHandle::start(&m_services.account, [account = &m_services.account, typed] { return claiming(*account, typed); });
 }
 
 void AccountRoom::confirmDelete()
