@@ -363,6 +363,161 @@ Symbol circleFill()
     return stretched(ellipse({0.5, 0.5}, 0.5, 0.5), {1.0, 1.0});
 }
 
+
+// The symbols of the Petting and Account tabs.
+
+QPainterPath raisedHand()
+{
+    // An open palm with four fingers up and the thumb out to the side.
+    QPainterPath p;
+    p.setFillRule(Qt::WindingFill);
+    p.addRoundedRect(QRectF(0.26, 0.42, 0.5, 0.52), 0.2, 0.2);
+    for (const double x : {0.26, 0.39, 0.52, 0.65})
+        p.addRoundedRect(QRectF(x, 0.06 + std::abs(x - 0.45) * 0.3, 0.11, 0.5), 0.055, 0.055);
+    QPainterPath thumb;
+    thumb.moveTo(0.32, 0.7);
+    thumb.lineTo(0.12, 0.46);
+    p.addPath(outlined(thumb, 0.13));
+    return p;
+}
+
+Symbol handRaised()
+{
+    return stretched(raisedHand(), {0.9, 1.0});
+}
+
+Symbol handRaisedSlash()
+{
+    QPainterPath slash;
+    slash.moveTo(0.06, 0.06);
+    slash.lineTo(0.94, 0.94);
+    const QPainterPath cut = outlined(slash, 0.2);
+    return stretched(raisedHand().subtracted(cut).united(outlined(slash, 0.08)), {0.9, 1.0});
+}
+
+Symbol cursorMotion()
+{
+    // A pointer arrow with three short lines trailing behind it.
+    QPainterPath arrow;
+    arrow.addPolygon(QPolygonF(QList<QPointF>{{0.42, 0.04}, {0.96, 0.56}, {0.7, 0.58}, {0.84, 0.88}, {0.74, 0.93}, {0.6, 0.63}, {0.42, 0.8}}));
+    arrow.closeSubpath();
+    QPainterPath lines;
+    for (const auto& [y, from] : {std::pair{0.3, 0.14}, std::pair{0.5, 0.04}, std::pair{0.7, 0.14}}) {
+        lines.moveTo(from, y);
+        lines.lineTo(0.3, y);
+    }
+    return stretched(joined({arrow, outlined(lines, 0.08)}), {1.1, 1.0});
+}
+
+Symbol cameraFill()
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.0, 0.24, 1.0, 0.66), 0.14, 0.14);
+    QPainterPath bump;
+    bump.addRoundedRect(QRectF(0.3, 0.1, 0.4, 0.2), 0.06, 0.06);
+    QPainterPath lens;
+    lens.addEllipse(QPointF(0.5, 0.57), 0.2, 0.2);
+    QPainterPath eye;
+    eye.addEllipse(QPointF(0.5, 0.57), 0.12, 0.12);
+    return stretched(body.united(bump).subtracted(lens).united(eye), {1.2, 1.0});
+}
+
+Symbol photoFill()
+{
+    // A framed picture of a hill under the sun, both cut out of the frame.
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(0.0, 0.08, 1.0, 0.84), 0.14, 0.14);
+    QPainterPath hill;
+    hill.addPolygon(QPolygonF(QList<QPointF>{{0.12, 0.8}, {0.4, 0.44}, {0.58, 0.64}, {0.7, 0.52}, {0.88, 0.8}}));
+    hill.closeSubpath();
+    QPainterPath sun;
+    sun.addEllipse(QPointF(0.72, 0.3), 0.09, 0.09);
+    return stretched(frame.subtracted(hill).subtracted(sun), {1.2, 1.0});
+}
+
+QPainterPath speaker()
+{
+    QPainterPath p;
+    p.addPolygon(QPolygonF(QList<QPointF>{{0.0, 0.34}, {0.2, 0.34}, {0.46, 0.08}, {0.46, 0.92}, {0.2, 0.66}, {0.0, 0.66}}));
+    p.closeSubpath();
+    return p;
+}
+
+Symbol speakerFill()
+{
+    return stretched(speaker(), {0.5, 1.0});
+}
+
+Symbol speakerWaves()
+{
+    QPainterPath waves;
+    for (const double r : {0.18, 0.33, 0.48}) {
+        waves.arcMoveTo(QRectF(0.5 - r, 0.5 - r, 2 * r, 2 * r), 50);
+        waves.arcTo(QRectF(0.5 - r, 0.5 - r, 2 * r, 2 * r), 50, -100);
+    }
+    return stretched(joined({speaker(), QTransform().translate(0.04, 0).map(outlined(waves, 0.075))}), {1.1, 1.0});
+}
+
+Symbol sunMax()
+{
+    QPainterPath rays;
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4;
+        rays.moveTo(0.5 + 0.34 * std::cos(a), 0.5 + 0.34 * std::sin(a));
+        rays.lineTo(0.5 + 0.46 * std::cos(a), 0.5 + 0.46 * std::sin(a));
+    }
+    return stretched(joined({ellipse({0.5, 0.5}, 0.24, 0.24), outlined(rays, 0.09)}), {1.0, 1.0});
+}
+
+Symbol checkmarkCircle()
+{
+    return discWithHole({{0.24, 0.5}, {0.31, 0.43}, {0.44, 0.56}, {0.69, 0.31}, {0.76, 0.38}, {0.44, 0.7}});
+}
+
+Symbol at()
+{
+    // A ring round a small ring, the tail of the inner one running out to the right.
+    QPainterPath line;
+    line.addEllipse(QPointF(0.5, 0.5), 0.17, 0.17);
+    line.moveTo(0.67, 0.34);
+    line.lineTo(0.67, 0.6);
+    line.cubicTo(0.67, 0.74, 0.92, 0.74, 0.92, 0.5);
+    line.arcTo(QRectF(0.08, 0.08, 0.84, 0.84), 0, 300);
+    return stretched(outlined(line, 0.09), {1.0, 1.0});
+}
+
+Symbol envelopeFill()
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.0, 0.14, 1.0, 0.72), 0.1, 0.1);
+    QPainterPath flap;
+    flap.moveTo(0.06, 0.22);
+    flap.lineTo(0.5, 0.56);
+    flap.lineTo(0.94, 0.22);
+    return stretched(body.subtracted(outlined(flap, 0.07)), {1.25, 1.0});
+}
+
+Symbol infoCircle()
+{
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    p.addEllipse(QRectF(0.0, 0.0, 1.0, 1.0));
+    p.addRoundedRect(QRectF(0.44, 0.42, 0.12, 0.36), 0.06, 0.06);
+    p.addEllipse(QPointF(0.5, 0.27), 0.075, 0.075);
+    return stretched(p, {1.0, 1.0});
+}
+
+Symbol laptop()
+{
+    QPainterPath screen;
+    screen.setFillRule(Qt::OddEvenFill);
+    screen.addRoundedRect(QRectF(0.12, 0.1, 0.76, 0.62), 0.06, 0.06);
+    screen.addRect(QRectF(0.19, 0.17, 0.62, 0.48));
+    QPainterPath base;
+    base.addRoundedRect(QRectF(0.0, 0.78, 1.0, 0.1), 0.05, 0.05);
+    return stretched(joined({screen, base}), {1.4, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -389,6 +544,19 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"sunrise.fill", sunrise},
         {"circle.dotted", circleDotted},
         {"circle.fill", circleFill},
+        {"hand.raised.fill", handRaised},
+        {"hand.raised.slash", handRaisedSlash},
+        {"cursorarrow.motionlines", cursorMotion},
+        {"camera.fill", cameraFill},
+        {"photo.fill", photoFill},
+        {"speaker.fill", speakerFill},
+        {"speaker.wave.3.fill", speakerWaves},
+        {"sun.max.fill", sunMax},
+        {"checkmark.circle.fill", checkmarkCircle},
+        {"at", at},
+        {"envelope.fill", envelopeFill},
+        {"info.circle.fill", infoCircle},
+        {"laptopcomputer", laptop},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))

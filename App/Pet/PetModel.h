@@ -144,6 +144,7 @@ public:
     [[nodiscard]] bool isDragging() const { return m_isDragging; }
     void setIsDragging(bool dragging) { m_isDragging = dragging; }
     // Until then the purr plays whatever else holds: a preview of a changed volume or sound.
+    [[nodiscard]] std::optional<Date> purrPreviewUntil() const { return m_purrPreviewUntil; }
     void setPurrPreviewUntil(Date until);
     // Written by the previews of the pet: one more (or one fewer) of them is on screen.
     void setPreviewShown(bool shown);

@@ -2,6 +2,8 @@
 
 #include "App/Controls/BoxLayout.h"
 #include "App/Controls/Card.h"
+#include "App/Controls/Divider.h"
+#include "App/Controls/ErrorLine.h"
 #include "App/Controls/RoomRow.h"
 #include "App/Controls/SoftButton.h"
 #include "App/Controls/SymbolIcon.h"
@@ -15,6 +17,7 @@
 #include "App/Settings/RenameDialog.h"
 #include "App/Settings/RoomSlider.h"
 #include "App/Settings/TileGrid.h"
+#include "App/Settings/TileMenu.h"
 #include "Kit/Cloud/PetSync.h"
 #include "Kit/Pet/DefaultPet.h"
 #include "Kit/Pet/PetStore.h"
@@ -65,22 +68,6 @@ double shown(std::optional<double> stored, double fallback)
     return stored && std::isfinite(*stored) ? *stored : fallback;
 }
 
-class Divider : public QWidget {
-public:
-    explicit Divider(Theme& theme) : m_theme(theme)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&m_theme, &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_theme.colour(Theme::line)); }
-
-private:
-    Theme& m_theme;
-};
-
 }   // namespace
 
 double PetRoom::quantisedHeight(double points)
@@ -123,8 +110,7 @@ std::optional<double> PetRoom::storedNumber(const Platform::Defaults& defaults, 
 
 QString PetRoom::plainMenuText(const QString& text)
 {
-    QString plain = text;
-    return plain.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return TileMenu::plainText(text);
 }
 
 PetRoom::PetRoom(Services services, QWidget* parent) : QWidget(parent), m_services(services)
@@ -138,14 +124,8 @@ PetRoom::PetRoom(Services services, QWidget* parent) : QWidget(parent), m_servic
     m_grid->onDrop = [this](const std::vector<std::filesystem::path>& files) { return drop(files); };
     column->addWidget(m_grid);
 
-    m_error = new QWidget;
-    auto* error = BoxLayout::row(m_error, errorSpacing);
-    error->addWidget(new SymbolIcon(m_services.theme, QStringLiteral("exclamationmark.bubble.fill"), {12, QFont::Medium, Theme::alarm},
-                                    QSize(14, 14)),
-                     0, Qt::AlignTop);
-    m_errorText = new ThemedLabel(m_services.theme, QString(), m_services.font.font(12, QFont::Medium), Theme::alarm, ThemedLabel::Wrap::words);
-    error->addWidget(m_errorText, 1);
-    m_error->hide();
+    m_error = new ErrorLine(m_services.theme, m_services.font);
+    m_errorText = m_error->text();
     column->addWidget(m_error);
 
     m_card = buildCard();
@@ -281,9 +261,7 @@ void PetRoom::refresh()
     showTiles();
     showAdoptTile();
 
-    if (model.importError())
-        m_errorText->setText(*model.importError());
-    m_error->setVisible(model.importError().has_value());
+    m_error->present(model.importError());
 
     const QString showTitle = QStringLiteral("Show ") + model.sprite().name;
     m_showRow->title()->setText(showTitle);
@@ -367,28 +345,16 @@ bool PetRoom::drop(const std::vector<std::filesystem::path>& files)
 
 QMenu* PetRoom::contextMenu(const Pet& pet)
 {
-    auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Rename…"), this, [this, pet] { beginRename(pet); });
-    QAction* remove = menu->addAction(QStringLiteral("Delete ") + plainMenuText(pet.name), this,
-                                      [this, id = pet.id] { m_services.model.deletePet(id); });
-    remove->setObjectName(QStringLiteral("delete"));
-    return menu;
+    return TileMenu::make(this, pet.name, [this, pet] { beginRename(pet); }, [this, id = pet.id] { m_services.model.deletePet(id); });
 }
 
 void PetRoom::beginRename(const Pet& pet)
 {
-    if (m_dialog)
-        m_dialog->close();
     m_newName = pet.name;
     m_renaming = pet;
     auto* dialog = new RenameDialog(m_services.theme, m_services.font, pet.name, m_newName, this);
     dialog->onRename = [this](const QString& newName) { rename(newName); };
-    dialog->onClosed = [this, self = QPointer(dialog)] {
-        if (m_dialog == self)
-            m_renaming.reset();
-    };
-    m_dialog = dialog;
-    dialog->show();
+    RenameDialog::present(m_dialog, dialog, [this] { m_renaming.reset(); });
 }
 
 void PetRoom::rename(const QString& newName)

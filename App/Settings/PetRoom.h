@@ -22,6 +22,7 @@
 
 class AdoptTile;
 class DefaultPetImage;
+class ErrorLine;
 class PetModel;
 class PetSync;
 class QMenu;
@@ -46,7 +47,6 @@ public:
     static constexpr int gridSpacing = 12;
     static constexpr int sliderWidth = 130;
     static constexpr int sliderSpacing = 8;
-    static constexpr int errorSpacing = 6;
     static constexpr double leastHeight = 60, greatestHeight = 160;     // points
     static constexpr double leastOpacity = 0.3, greatestOpacity = 1;
 
@@ -98,7 +98,7 @@ public:
     [[nodiscard]] TileGrid* grid() const { return m_grid; }
     [[nodiscard]] std::vector<PetTile*> petTiles() const;
     [[nodiscard]] AdoptTile* adoptTile() const { return m_adopt; }
-    [[nodiscard]] QWidget* errorLine() const { return m_error; }
+    [[nodiscard]] ErrorLine* errorLine() const { return m_error; }
     [[nodiscard]] ThemedLabel* errorText() const { return m_errorText; }
     [[nodiscard]] QWidget* onScreenCard() const { return m_card; }
     [[nodiscard]] RoomRow* showRow() const { return m_showRow; }
@@ -141,7 +141,7 @@ private:
     std::vector<PetTile*> m_petTiles;   // children of the grid, the built-in pet first
     std::vector<std::optional<Uuid>> m_shownPets;
     AdoptTile* m_adopt = nullptr;
-    QWidget* m_error = nullptr;
+    ErrorLine* m_error = nullptr;
     ThemedLabel* m_errorText = nullptr;
     QWidget* m_card = nullptr;
     RoomRow* m_showRow = nullptr;

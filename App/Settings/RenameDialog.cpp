@@ -22,23 +22,32 @@ QString RenameDialog::plainWindowTitle(const QString& text)
 }
 
 RenameDialog::RenameDialog(Theme& theme, const RoundedFont& font, const QString& name, const QString& newName, QWidget* parent)
-    : QDialog(parent), m_heading(new ThemedLabel(theme, titleFor(name), font.font(15, QFont::DemiBold), Theme::ink, ThemedLabel::Wrap::words)),
+    : RenameDialog(theme, font, {titleFor(name), QStringLiteral("Name"), QStringLiteral("Rename"), std::nullopt}, newName, parent)
+{
+}
+
+RenameDialog::RenameDialog(Theme& theme, const RoundedFont& font, const Texts& texts, const QString& newName, QWidget* parent)
+    : QDialog(parent), m_heading(new ThemedLabel(theme, texts.title, font.font(15, QFont::DemiBold), Theme::ink, ThemedLabel::Wrap::words)),
       m_field(new QLineEdit(newName)), m_frame(new RoomField(theme, font, m_field)),
-      m_rename(new SoftButton(theme, font, QStringLiteral("Rename"), SoftButtonStyle{true})),
+      m_rename(new SoftButton(theme, font, texts.confirm, SoftButtonStyle{true})),
       m_cancel(new SoftButton(theme, font, QStringLiteral("Cancel"))), m_chrome(new RoomWindowChrome(theme, this))
 {
-    setWindowTitle(plainWindowTitle(titleFor(name)));
+    setWindowTitle(plainWindowTitle(texts.title));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(width);
     m_chrome->lower();
 
-    m_field->setPlaceholderText(QStringLiteral("Name"));
+    m_field->setPlaceholderText(texts.placeholder);
     m_field->selectAll();
     m_field->installEventFilter(this);
     auto* column = BoxLayout::column(this, spacing, {margin, margin, margin, margin});
     column->addWidget(m_heading);
     column->addWidget(m_frame);
+    if (texts.message) {
+        m_message = new ThemedLabel(theme, *texts.message, font.font(12, QFont::Normal), Theme::inkSoft, ThemedLabel::Wrap::words);
+        column->addWidget(m_message);
+    }
     auto* buttons = BoxLayout::row(nullptr, buttonSpacing);
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -57,6 +66,21 @@ RenameDialog::RenameDialog(Theme& theme, const RoundedFont& font, const QString&
         }
     });
     m_field->setFocus();
+}
+
+void RenameDialog::present(QPointer<RenameDialog>& shown, RenameDialog* dialog, std::function<void()> closed)
+{
+    // The new dialog is the shown one before the old closes, so the old one's close leaves its
+    // caller's state alone.
+    const QPointer<RenameDialog> old = shown;
+    shown = dialog;
+    if (old)
+        old->close();
+    dialog->onClosed = [&shown, self = QPointer(dialog), closed = std::move(closed)] {
+        if (shown == self && closed)
+            closed();
+    };
+    dialog->show();
 }
 
 void RenameDialog::finish(bool renamed)

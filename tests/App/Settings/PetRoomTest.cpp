@@ -1,3 +1,4 @@
+#include "App/Controls/ErrorLine.h"
 #include "App/Controls/RoomRow.h"
 #include "App/Controls/SoftButton.h"
 #include "App/Controls/ThemedLabel.h"

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -189,14 +190,12 @@ TEST(QtDialogsTest, TheOpenPanelStartsInPicturesThenWhereTheLastPhotoWas)
                 panel->reject();
                 return;
             }
-            // The panel lists its folder in the background and may refuse an accept before it
-            // has; ask again until it closes (the timer ends with the panel).
-            auto* retry = new QTimer(panel);
-            QObject::connect(retry, &QTimer::timeout, panel, [panel, file] {
-                panel->selectUrl(QUrl::fromLocalFile(file));
-                panel->accept();
-            });
-            retry->start(50);
+            // Typed as a whole path, the way a user may: the panel then needs no listing of its
+            // folder, which it makes in the background, to take the file.
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(file);
+            QMetaObject::invokeMethod(panel, "accept", Qt::QueuedConnection);
         });
         return dialogs.chooseImage(QStringLiteral("Choose a photo of your cat or dog"));
     };
