@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -37,8 +38,11 @@ public:
     using ReadingCallback = std::function<void(const Reading&)>;
     using SnapshotDone = std::function<void(std::optional<QImage>)>;
 
-    // Nothing runs yet: no device is opened until configure().
+    // Nothing runs yet: no device is opened until configure(). The developer setting
+    // TESSIV_CAMERA_VIDEO, a video file's path, plays that file in place of a camera.
     explicit HandCamera(QObject* parent = nullptr);
+    // Plays `videoFile` in place of a camera, looping, unless it is empty.
+    HandCamera(QString videoFile, QObject* parent);
     ~HandCamera() override;
 
     // Called on the main thread for every analysed frame.
@@ -68,5 +72,9 @@ protected:
     }
 
 private:
+    struct Live;
+
     ReadingCallback m_onReading;
+    QString m_videoFile;
+    std::unique_ptr<Live> m_live;   // made by the first successful configure()
 };

@@ -111,12 +111,12 @@ std::vector<HandPose::Hand> distinct(const std::vector<HandPose::Hand>& hands, i
 
 }   // namespace
 
-HandPose::HandPose(const std::filesystem::path& modelDirectory) : m_anchors(palmAnchors())
+HandPose::HandPose(const std::filesystem::path& modelDirectory, Landmarks landmarks) : m_anchors(palmAnchors())
 {
     std::vector<std::string> layers;
     m_palmNet = load(modelDirectory / "handdetect.json", {"Identity"}, layers);
     m_palmOutput = layers.front();
-    m_landmarkNet = load(modelDirectory / "handlandmark-full.json", {"Identity", "Identity_1", "Identity_2"}, m_landmarkOutputs);
+    m_landmarkNet = load(modelDirectory / (landmarks == Landmarks::lite ? "handlandmark-lite.json" : "handlandmark-full.json"), {"Identity", "Identity_1", "Identity_2"}, m_landmarkOutputs);
 }
 
 std::vector<HandPose::Palm> HandPose::palms(const cv::Mat& rgb) const

@@ -3,8 +3,9 @@
 // Hand pose with the model package's palm detector and full hand-landmark model, run by OpenCV's
 // DNN module.
 // Promise:
-// - The constructor reads "handdetect" and "handlandmark-full" from `modelDirectory`; it throws
-//   GraphModel::Error when they cannot be read.
+// - The constructor reads "handdetect" and "handlandmark-full" (or, for live frames,
+//   "handlandmark-lite": half the cost, joints within a few pixels of the full model's) from
+//   `modelDirectory`; it throws GraphModel::Error when they cannot be read.
 // - detect() finds at most `maximumHands` hands on a picture: the palm detector runs on the
 //   picture letterboxed into its 256-pixel square (a stretched square finds fingertips, not palms)
 //   and its boxes are decoded with the detector's anchors; each palm scoring at least 0.5 gives a
@@ -51,7 +52,9 @@ public:
         float score = 0;
     };
 
-    explicit HandPose(const std::filesystem::path& modelDirectory);
+    enum class Landmarks { full, lite };
+
+    explicit HandPose(const std::filesystem::path& modelDirectory, Landmarks landmarks = Landmarks::full);
 
     // `rgb` is 8-bit, 3 channels.
     [[nodiscard]] std::vector<Palm> palms(const cv::Mat& rgb) const;

@@ -274,7 +274,7 @@ struct OpenCvVision::Faces {
     cv::CascadeClassifier classifier;
 };
 
-OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascadeDirectory)
+OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascadeDirectory, HandPose::Landmarks handLandmarks)
 {
     const std::filesystem::path models(modelDirectory.toStdString());
     // A request whose model could not be read stays unavailable, which it reports.
@@ -283,7 +283,7 @@ OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascade
     } catch (const std::exception&) {
     }
     try {
-        m_hands = std::make_unique<HandPose>(models);
+        m_hands = std::make_unique<HandPose>(models, handLandmarks);
     } catch (const std::exception&) {
     }
     auto faces = std::make_unique<Faces>();

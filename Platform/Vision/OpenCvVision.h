@@ -55,7 +55,8 @@ public:
     static constexpr const char* standardCascadeDirectory = "/usr/share/opencv4/haarcascades";
 
     explicit OpenCvVision(const QString& modelDirectory = defaultModelDirectory(),
-                          const QString& cascadeDirectory = QString::fromLatin1(standardCascadeDirectory));
+                          const QString& cascadeDirectory = QString::fromLatin1(standardCascadeDirectory),
+                          HandPose::Landmarks handLandmarks = HandPose::Landmarks::full);
     ~OpenCvVision() override;
 
     class HandTracker {

@@ -1,0 +1,97 @@
+#include "App/Capture/HandCamera.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two seconds of the test palm photo in a 1920 × 1080 frame, as Theora, which GStreamer's base
+// plugins play.
+QString palmClip(const QTemporaryDir& dir)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return {};
+    const QString clip = dir.filePath(QStringLiteral("palm.ogv"));
+    QProcess make;
+    make.start(ffmpeg, {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-loop"), QStringLiteral("1"),
+                        QStringLiteral("-i"), QStringLiteral(TESSIV_FIXTURES "/Vision/hand-palm.jpg"), QStringLiteral("-t"),
+                        QStringLiteral("2"), QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-vf"),
+                        QStringLiteral("scale=1440:1080,pad=1920:1080:240:0,format=yuv420p"), QStringLiteral("-c:v"),
+                        QStringLiteral("libtheora"), QStringLiteral("-q:v"), QStringLiteral("7"), clip});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0)
+        return {};
+    return clip;
+}
+
+TEST(HandCamera, WithoutAVideoFileOrCameraConfigureFails)
+{
+    HandCamera missing(QStringLiteral("/nonexistent/clip.ogv"), nullptr);
+    EXPECT_THROW(missing.configure(), HandCamera::SetupError);
+    EXPECT_THROW(missing.configure(), HandCamera::SetupError) << "a failure leaves it unconfigured";
+    std::optional<std::optional<QImage>> shot;
+    missing.snapshot([&](std::optional<QImage> image) { shot = std::move(image); });
+    QTRY_VERIFY_WITH_TIMEOUT(shot.has_value(), 1000);
+    EXPECT_FALSE(*shot);
+}
+
+TEST(HandCamera, PlaysAVideoFileInPlaceOfACamera)
+{
+    QTemporaryDir dir;
+    const QString clip = palmClip(dir);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "ffmpeg with Theora is missing: no clip to play";
+    HandCamera camera(clip, nullptr);
+    ASSERT_NO_THROW(camera.configure());
+    ASSERT_NO_THROW(camera.configure()) << "a second configure changes nothing";
+
+    std::vector<HandCamera::Reading> readings;
+    camera.setOnReading([&](const HandCamera::Reading& reading) { readings.push_back(reading); });
+    QSignalSpy previews(&camera, &HandCamera::previewed);
+    QElapsedTimer clock;
+    clock.start();
+    camera.start();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(readings.begin(), readings.end(), [](const auto& r) { return r.pose.has_value(); }),
+                             20000);
+    QTest::qWait(1500);
+    const double seconds = double(clock.elapsed()) / 1000;
+    EXPECT_LE(double(readings.size()), seconds / 0.1 + 1) << "at most one read per tenth of a second";
+    EXPECT_GT(previews.count(), int(readings.size())) << "every frame is previewed, not only those read";
+    const QImage preview = previews.last().at(0).value<QImage>();
+    EXPECT_EQ(preview.size(), QSize(960, 540));
+    const auto posed = std::find_if(readings.rbegin(), readings.rend(), [](const auto& r) { return r.pose.has_value(); });
+    EXPECT_NEAR(posed->aspect, 1920.0 / 1080, 1e-9);
+    // The palm sits in the middle of the frame, the wrist below the fingers.
+    const auto wrist = posed->pose->point(HandGuide::Joint::wrist), tip = posed->pose->point(HandGuide::Joint::middleTip);
+    ASSERT_TRUE(wrist && tip);
+    EXPECT_LT(wrist->y(), tip->y());
+    EXPECT_GT(tip->x(), 0.2);
+    EXPECT_LT(tip->x(), 0.8);
+
+    std::optional<std::optional<QImage>> shot;
+    camera.snapshot([&](std::optional<QImage> image) { shot = std::move(image); });
+    QTRY_VERIFY_WITH_TIMEOUT(shot.has_value(), 5000);
+    ASSERT_TRUE(*shot);
+    EXPECT_EQ((*shot)->size(), QSize(1920, 1080));
+    EXPECT_EQ(qAlpha((*shot)->pixel(960, 540)), 255);
+    QDir().mkpath(QStringLiteral(TESSIV_RENDERS));
+    (*shot)->save(QStringLiteral(TESSIV_RENDERS "/camera-snapshot.png"));
+
+    const std::size_t before = readings.size();
+    QTest::qWait(400);
+    EXPECT_EQ(readings.size(), before) << "no reading after the snapshot";
+    camera.stop();
+    shot.reset();
+    camera.snapshot([&](std::optional<QImage> image) { shot = std::move(image); });
+    QTRY_VERIFY_WITH_TIMEOUT(shot.has_value(), 5000);
+    EXPECT_FALSE(*shot) << "a snapshot after stop yields nothing";
+}
+
+}   // namespace
