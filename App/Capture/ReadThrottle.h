@@ -7,7 +7,8 @@ struct ReadThrottle {
     static constexpr double interval = 0.1;   // seconds
     double lastRead = 0;
 
-    [[nodiscard]] bool isDue(double now) const { return now - lastRead >= interval; }
+    // A nanosecond short still counts: clock readings in seconds carry rounding.
+    [[nodiscard]] bool isDue(double now) const { return now - lastRead >= interval - 1e-9; }
     [[nodiscard]] ReadThrottle reading(double now) const { return {now}; }
     friend bool operator==(const ReadThrottle&, const ReadThrottle&) = default;
 };

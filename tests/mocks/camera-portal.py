@@ -14,6 +14,10 @@ SYSTEM_BUS = False
 
 
 class Camera(dbus.service.Object):
+    # dbusmock's method lookup, which replaces dbus-python's, looks here first.
+    methods = {}
+    interface = 'org.freedesktop.portal.Camera'
+
     def __init__(self, connection, response):
         super().__init__(connection, '/org/freedesktop/portal/desktop')
         self.response = response

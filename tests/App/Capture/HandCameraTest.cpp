@@ -68,12 +68,13 @@ TEST(HandCamera, PlaysAVideoFileInPlaceOfACamera)
     EXPECT_EQ(preview.size(), QSize(960, 540));
     const auto posed = std::find_if(readings.rbegin(), readings.rend(), [](const auto& r) { return r.pose.has_value(); });
     EXPECT_NEAR(posed->aspect, 1920.0 / 1080, 1e-9);
-    // The palm sits in the middle of the frame, the wrist below the fingers.
+    // The photo's palm lies with the wrist at the left edge and the fingers pointing right.
     const auto wrist = posed->pose->point(HandGuide::Joint::wrist), tip = posed->pose->point(HandGuide::Joint::middleTip);
     ASSERT_TRUE(wrist && tip);
-    EXPECT_LT(wrist->y(), tip->y());
-    EXPECT_GT(tip->x(), 0.2);
-    EXPECT_LT(tip->x(), 0.8);
+    EXPECT_LT(wrist->x(), 0.3);
+    EXPECT_GT(tip->x(), 0.6);
+    EXPECT_LT(tip->x(), 0.9);
+    EXPECT_NEAR(tip->y(), 0.5, 0.2);
 
     std::optional<std::optional<QImage>> shot;
     camera.snapshot([&](std::optional<QImage> image) { shot = std::move(image); });
