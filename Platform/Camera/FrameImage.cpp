@@ -58,6 +58,38 @@ std::optional<QImage> decodedJpeg(const QVideoFrame& frame)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Where each of blue, green, red and alpha sits in a packed pixel's bytes (Qt names the formats
+// in memory order), and whether the fourth byte is padding.
+struct Packed {
+    std::array<int, 4> from;
+    bool opaque = false;
+};
+std::optional<Packed> packedLayout(Format format)
+{
+    switch (format) {
+    case Format::Format_BGRA8888:
+    case Format::Format_BGRA8888_Premultiplied:
+        return Packed{{0, 1, 2, 3}};
+    case Format::Format_BGRX8888:
+        return Packed{{0, 1, 2, 3}, true};
+    case Format::Format_RGBA8888:
+        return Packed{{2, 1, 0, 3}};
+    case Format::Format_RGBX8888:
+        return Packed{{2, 1, 0, 3}, true};
+    case Format::Format_ARGB8888:
+    case Format::Format_ARGB8888_Premultiplied:
+        return Packed{{3, 2, 1, 0}};
+    case Format::Format_XRGB8888:
+        return Packed{{3, 2, 1, 0}, true};
+    case Format::Format_ABGR8888:
+        return Packed{{1, 2, 3, 0}};
+    case Format::Format_XBGR8888:
+        return Packed{{1, 2, 3, 0}, true};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QImage> converted(const QVideoFrame& frame)
 {
     const int w = frame.width(), h = frame.height();
@@ -65,43 +97,15 @@ std::optional<QImage> converted(const QVideoFrame& frame)
     if (out.isNull())
         return std::nullopt;
     cv::Mat target = matOf(out);
-    // Memory orders: Qt's names give the bytes' order, blue-green-red-alpha being the target's.
-    const auto packed = [&](std::array<int, 4> from) {
+    if (const std::optional<Packed> layout = packedLayout(frame.pixelFormat())) {
         const cv::Mat source = plane(frame, 0, h, w, CV_8UC4);
-        const std::array<int, 8> pairs{from[0], 0, from[1], 1, from[2], 2, from[3], 3};
+        const std::array<int, 8> pairs{layout->from[0], 0, layout->from[1], 1, layout->from[2], 2, layout->from[3], 3};
         cv::mixChannels(&source, 1, &target, 1, pairs.data(), 4);
-    };
+        if (layout->opaque)
+            target.reshape(1, h * w).col(3).setTo(255);
+        return out;
+    }
     switch (frame.pixelFormat()) {
-    case Format::Format_BGRA8888:
-    case Format::Format_BGRA8888_Premultiplied:
-        packed({0, 1, 2, 3});
-        break;
-    case Format::Format_BGRX8888:
-        packed({0, 1, 2, 3});
-        target.reshape(1, h * w).col(3).setTo(255);
-        break;
-    case Format::Format_RGBA8888:
-        packed({2, 1, 0, 3});
-        break;
-    case Format::Format_RGBX8888:
-        packed({2, 1, 0, 3});
-        target.reshape(1, h * w).col(3).setTo(255);
-        break;
-    case Format::Format_ARGB8888:
-    case Format::Format_ARGB8888_Premultiplied:
-        packed({3, 2, 1, 0});
-        break;
-    case Format::Format_XRGB8888:
-        packed({3, 2, 1, 0});
-        target.reshape(1, h * w).col(3).setTo(255);
-        break;
-    case Format::Format_ABGR8888:
-        packed({1, 2, 3, 0});
-        break;
-    case Format::Format_XBGR8888:
-        packed({1, 2, 3, 0});
-        target.reshape(1, h * w).col(3).setTo(255);
-        break;
     case Format::Format_YUYV:
         cv::cvtColor(plane(frame, 0, h, w, CV_8UC2), target, cv::COLOR_YUV2BGRA_YUY2);
         break;

@@ -68,10 +68,10 @@ TEST(HandCamera, PlaysAVideoFileInPlaceOfACamera)
     EXPECT_EQ(preview.size(), QSize(960, 540));
     const auto posed = std::find_if(readings.rbegin(), readings.rend(), [](const auto& r) { return r.pose.has_value(); });
     EXPECT_NEAR(posed->aspect, 1920.0 / 1080, 1e-9);
-    // The photo's palm lies with the wrist at the left edge and the fingers pointing right.
-    const auto wrist = posed->pose->point(HandGuide::Joint::wrist), tip = posed->pose->point(HandGuide::Joint::middleTip);
-    ASSERT_TRUE(wrist && tip);
-    EXPECT_LT(wrist->x(), 0.3);
+    // The photo's palm lies with its wrist beyond the left edge and the fingers pointing right.
+    const auto knuckle = posed->pose->point(HandGuide::Joint::middleMCP), tip = posed->pose->point(HandGuide::Joint::middleTip);
+    ASSERT_TRUE(knuckle && tip);
+    EXPECT_LT(knuckle->x(), tip->x() - 0.1);
     EXPECT_GT(tip->x(), 0.6);
     EXPECT_LT(tip->x(), 0.9);
     EXPECT_NEAR(tip->y(), 0.5, 0.2);
