@@ -2,6 +2,7 @@
 
 #include "Platform/Camera/FrameImage.h"
 #include "Platform/Failures/Failures.h"
+#include "Platform/Vision/ThreadCap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +79,8 @@ std::optional<QImage> CameraWorker::picture(const QVideoFrame& frame, std::uint6
 
 void CameraWorker::run(const std::function<Reader()>& makeReader)
 {
+    // OpenCV's default of a thread per core burns several times the processor for twice the speed.
+    const Platform::ThreadCap cap(readThreads);
     Reader read;
     try {
         read = makeReader ? makeReader() : Reader();

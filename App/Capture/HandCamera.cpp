@@ -1,10 +1,9 @@
 #include "App/Capture/HandCamera.h"
 
 #include "App/Capture/CameraWorker.h"
-#include "App/Capture/FrameReading.h"
+#include "App/Capture/LiveReader.h"
 #include "Kit/MainThread.h"
 #include "Platform/Camera/CameraChoice.h"
-#include "Platform/Vision/OpenCvVision.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -18,26 +17,6 @@
 #include <mutex>
 
 namespace {
-
-// Reads frames with the models the live guidance needs; lives and runs on the camera's worker.
-class LiveReader {
-public:
-    LiveReader()
-        : m_vision(Platform::OpenCvVision::defaultModelDirectory(),
-                   QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory), Platform::HandPose::Landmarks::lite),
-          m_tracker(m_vision, maximumHands)
-    {
-    }
-    HandCamera::Reading read(const QImage& frame)
-    {
-        return FrameReading::reading(m_tracker.next(frame), m_vision.detectFaces(frame), frame.size());
-    }
-
-private:
-    static constexpr int maximumHands = 2;
-    Platform::OpenCvVision m_vision;
-    Platform::OpenCvVision::HandTracker m_tracker;   // after the vision it uses
-};
 
 CameraWorker::Reader liveReader()
 {

@@ -12,6 +12,7 @@
 #include "Platform/PanelWindow/PanelWindow.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
+#include "Platform/Vision/ThreadCap.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -21,6 +22,8 @@
 int main(int argc, char** argv)
 {
     Platform::Failures::quietQtNoise();
+    // Before any thread runs OpenCV, so that the camera can cap its live reads.
+    Platform::ThreadCap::install();
     const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
     // The panel needs X11's window types and input shapes: a Wayland session runs it on XWayland.
     Platform::PanelWindow::preferX11();

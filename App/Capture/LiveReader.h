@@ -1,0 +1,24 @@
+#pragma once
+
+// The hand camera's reading of one frame: the hands tracked from one read to the next with the
+// lite landmark model, and the faces. Made on the camera's worker and used only there.
+
+#include "App/Capture/HandCamera.h"
+#include "Platform/Vision/OpenCvVision.h"
+
+#include <QImage>
+
+class LiveReader {
+public:
+    static constexpr int maximumHands = 2;
+
+    LiveReader();
+    LiveReader(const LiveReader&) = delete;
+    LiveReader& operator=(const LiveReader&) = delete;
+
+    [[nodiscard]] HandCamera::Reading read(const QImage& frame);
+
+private:
+    Platform::OpenCvVision m_vision;
+    Platform::OpenCvVision::HandTracker m_tracker;   // after the vision it uses
+};
