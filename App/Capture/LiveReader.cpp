@@ -2,6 +2,11 @@
 
 #include "App/Capture/FrameReading.h"
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 LiveReader::LiveReader()
     : m_vision(Platform::OpenCvVision::defaultModelDirectory(),
                QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory), Platform::HandPose::Landmarks::lite),
@@ -9,7 +14,34 @@ LiveReader::LiveReader()
 {
 }
 
+namespace {
+
+// Hands are read on a copy of at most this side, faces on a smaller one still: one shrunk RGB
+// copy serves both, where each request would otherwise convert and shrink the whole frame.
+constexpr int readSide = 1024;
+
+QImage shrunkRgb(const QImage& frame)
+{
+    const QImage rgb = frame.format() == QImage::Format_ARGB32 || frame.format() == QImage::Format_RGB32
+        ? frame
+        : frame.convertToFormat(QImage::Format_ARGB32);
+    const double scale = std::min(1.0, double(readSide) / std::max(rgb.width(), rgb.height()));
+    const cv::Size size(std::max(1, int(std::lround(rgb.width() * scale))), std::max(1, int(std::lround(rgb.height() * scale))));
+    const cv::Mat source(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()), std::size_t(rgb.bytesPerLine()));
+    cv::Mat small;
+    cv::resize(source, small, size, 0, 0, cv::INTER_AREA);
+    QImage out(size.width, size.height, QImage::Format_RGB888);
+    cv::Mat target(out.height(), out.width(), CV_8UC3, out.bits(), std::size_t(out.bytesPerLine()));
+    cv::cvtColor(small, target, cv::COLOR_BGRA2RGB);
+    return out;
+}
+
+}   // namespace
+
 HandCamera::Reading LiveReader::read(const QImage& frame)
 {
-    return FrameReading::reading(m_tracker.next(frame), m_vision.detectFaces(frame), frame.size());
+    if (frame.isNull())
+        return FrameReading::reading(std::nullopt, std::nullopt, frame.size());
+    const QImage small = shrunkRgb(frame);
+    return FrameReading::reading(m_tracker.next(small), m_vision.detectFaces(small), frame.size());
 }

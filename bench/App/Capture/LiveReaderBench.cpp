@@ -71,6 +71,7 @@ void TrackedRead(benchmark::State& state)
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["worst_ms"] = times.back();
     state.counters["lost"] = lost;
+    state.counters["over_60ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 60.0));
 }
 BENCHMARK(TrackedRead)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -98,6 +99,32 @@ void FirstReadThatFindsAHand(benchmark::State& state)
     state.counters["worst_ms"] = times.back();
 }
 BENCHMARK(FirstReadThatFindsAHand)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The two halves of a read on their own: where its time goes.
+void TrackedHandsAlone(benchmark::State& state)
+{
+    const std::vector<QImage> pictures = frames();
+    const Platform::ThreadCap cap(CameraWorker::readThreads);
+    const Platform::OpenCvVision vision(Platform::OpenCvVision::defaultModelDirectory(),
+                                        QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory),
+                                        Platform::HandPose::Landmarks::lite);
+    Platform::OpenCvVision::HandTracker tracker(vision, LiveReader::maximumHands);
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracker.next(pictures[i++ % pictures.size()]));
+}
+BENCHMARK(TrackedHandsAlone)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void FacesAlone(benchmark::State& state)
+{
+    const std::vector<QImage> pictures = frames();
+    const Platform::ThreadCap cap(CameraWorker::readThreads);
+    const Platform::OpenCvVision vision;
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vision.detectFaces(pictures[i++ % pictures.size()]));
+}
+BENCHMARK(FacesAlone)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The joints of the two landmark models on the same tracked frames, in pixels of the 1024-pixel
 // copy the hands are read on: the cost of reading live frames with the lite model.
