@@ -95,7 +95,7 @@ void HandCamera::configure()
     std::unique_ptr<QCamera> camera;
     std::unique_ptr<QMediaPlayer> player;
     if (!m_videoFile.isEmpty()) {
-        if (!QFileInfo(m_videoFile).isReadable())
+        if (const QFileInfo file(m_videoFile); !file.isFile() || !file.isReadable())
             throw SetupError();
         player = std::make_unique<QMediaPlayer>();
         player->setLoops(QMediaPlayer::Infinite);
