@@ -5,6 +5,9 @@
 #include "App/Menu/MenuView.h"
 #include "App/Menu/TrayItem.h"
 #include "App/Services/MoveToApplications.h"
+#include "App/Settings/AccountRoom.h"
+#include "App/Settings/PetRoom.h"
+#include "App/Settings/PettingRoom.h"
 #include "App/SignIn/SignInWindow.h"
 #include "App/Windows/SettingsWindow.h"
 #include "App/Windows/UpdateWindow.h"
@@ -50,7 +53,8 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
             return MoveToApplications({m_defaults, m_dialogs, m_bundle, m_folders, m_processes,
                                        [this](const std::filesystem::path& item) { m_trash.moveToTrash(item); }, m_clock})
                 .offerIfNeeded();
-        }});
+        },
+        [this](SettingsTab tab) { return settingsRoom(tab); }});
     m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { menu().popUp(icon); });
 }
 
@@ -70,6 +74,29 @@ MenuPanel& TessivApp::menu()
         m_menu = std::make_unique<MenuPanel>(m_theme, view);
     }
     return *m_menu;
+}
+
+QWidget* TessivApp::settingsRoom(SettingsTab tab)
+{
+    PetModel& model = m_delegate->model();
+    Cloud& cloud = m_delegate->cloud();
+    switch (tab) {
+    case SettingsTab::pet:
+        return new PetRoom({m_theme, m_font, model, cloud.sync(), m_defaults, m_defaultPet});
+    case SettingsTab::petting:
+        return new PettingRoom({m_theme, m_font, model, m_defaults, m_clock});
+    case SettingsTab::friends:
+        return friendsRoom();
+    case SettingsTab::account:
+        return new AccountRoom({m_theme, m_font, cloud.account(), m_delegate->updates(), model, m_report, m_clock});
+    }
+    return nullptr;
+}
+
+// FIXME: the Friends tab is an empty room until its own room exists.
+QWidget* TessivApp::friendsRoom()
+{
+    return new QWidget;
 }
 
 // The panel and the menu observe the model, which the delegate owns: they go first.

@@ -15,6 +15,10 @@
 #include "App/Pet/LazyVision.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
+#include "App/Services/CurrentReport.h"
+#include "App/Services/SystemValues.h"
+#include "App/Settings/DefaultPetImage.h"
+#include "App/Settings/SettingsTab.h"
 #include "App/Sound/QtPurrEngines.h"
 #include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
@@ -29,6 +33,7 @@
 #include "Platform/Trash/Trash.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 
@@ -59,6 +64,10 @@ public:
     int run(Platform::SingleInstance& instance);
 
 private:
+    // The settings window's room for a tab, new each time.
+    QWidget* settingsRoom(SettingsTab tab);
+    QWidget* friendsRoom();
+
     LaunchMode m_mode;
     Platform::Defaults& m_defaults;
     const Platform::StandardFolders& m_folders;
@@ -83,6 +92,9 @@ private:
     Sprites m_sprites;
     HandFrames m_hands;
     PetBody m_bodies;
+    DefaultPetImage m_defaultPet;   // the Pet tab's picture of the built-in pet, drawn once
+    SystemValues m_system;
+    ReportSources m_report{m_defaults, m_bundle, m_system};
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MenuPanel> m_menu;
     std::unique_ptr<TrayItem> m_tray;

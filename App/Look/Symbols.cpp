@@ -518,6 +518,37 @@ Symbol laptop()
     return stretched(joined({screen, base}), {1.4, 1.0});
 }
 
+// A head over rounded shoulders, in the unit square: the shoulders are the top half of a
+// rounded box twice their height.
+QPainterPath person(QPointF head, double headRadius, QRectF shoulders)
+{
+    QPainterPath box;
+    box.addRoundedRect(QRectF(shoulders.left(), shoulders.top(), shoulders.width(), 2 * shoulders.height()), shoulders.width() * 0.42,
+                       shoulders.height() * 0.9);
+    QPainterPath visible;
+    visible.addRect(shoulders);
+    return joined({ellipse(head, headRadius, headRadius), box.intersected(visible)});
+}
+
+Symbol person2()
+{
+    // Two people, the one behind peeking out to the right of the one in front, a thin gap
+    // between them.
+    const QPainterPath front = person({0.36, 0.27}, 0.18, QRectF(0.04, 0.56, 0.64, 0.4));
+    const QPainterPath back = person({0.74, 0.25}, 0.15, QRectF(0.5, 0.5, 0.5, 0.36));
+    const QPainterPath gap = person({0.36, 0.27}, 0.24, QRectF(-0.02, 0.5, 0.76, 0.5));
+    return stretched(joined({front, back.subtracted(gap)}), {1.25, 1.0});
+}
+
+Symbol personCropCircle()
+{
+    // A disc with a person cut out of it, the shoulders reaching the rim.
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0, 0, 1, 1));
+    const QPainterPath cut = person({0.5, 0.37}, 0.17, QRectF(0.17, 0.63, 0.66, 0.4)).intersected(ellipse({0.5, 0.5}, 0.43, 0.43));
+    return stretched(disc.subtracted(cut), {1.0, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -557,6 +588,8 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"envelope.fill", envelopeFill},
         {"info.circle.fill", infoCircle},
         {"laptopcomputer", laptop},
+        {"person.2.fill", person2},
+        {"person.crop.circle.fill", personCropCircle},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))
