@@ -79,7 +79,7 @@ void ThemedLabel::paintEvent(QPaintEvent*)
     if (m_wrap == Wrap::none && m_leastScale < 1) {
         const QFont fitted = fittedFont(font(), m_text, width(), m_leastScale);
         painter.setFont(fitted);
-        painter.drawText(QRectF(rect()), flags() | Qt::TextSingleLine,
+        painter.drawText(QRectF(rect()), (flags() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetricsF(fitted).elidedText(m_text, Qt::ElideRight, width()));
         return;
     }

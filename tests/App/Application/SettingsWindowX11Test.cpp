@@ -149,7 +149,9 @@ TEST(SettingsWindowX11, ASecondLaunchOpensTheSettingsWhosePillsChangeTheRoom)
             return true;
         });
     }
-    steps.push_back([&] {
+    steps.push_back([&] {   // at rest, as the person sees it
+        if (view->isFading() || view->pills()->highlight()->geometry() != view->pills()->pillRect(view->tab()))
+            return false;
         keepRender(view->window()->grab().toImage(), QStringLiteral("settings-window-x11"));
         std::raise(SIGTERM);
         return true;

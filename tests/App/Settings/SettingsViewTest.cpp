@@ -5,6 +5,7 @@
 #include "App/Drawing/HandFrames.h"
 #include "App/Drawing/PetBody.h"
 #include "App/Drawing/Sprites.h"
+#include "App/Look/FittedFont.h"
 #include "App/Menu/MoodHearts.h"
 #include "App/Settings/DefaultPetImage.h"
 #include "App/Settings/PetHero.h"
@@ -21,6 +22,7 @@
 #include "tests/Renders.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -125,7 +127,8 @@ struct SettingsViewTest : AccountRoomFixture {
             }
         if (!made) {
             made = new QWidget;
-            (new QLineEdit(made))->setObjectName(QStringLiteral("typed"));
+            if (!realRooms)
+                (new QLineEdit(made))->setObjectName(QStringLiteral("typed"));
         }
         made->setObjectName(SettingsTabs::rawValue(tab));
         return made;
@@ -250,6 +253,35 @@ TEST_F(SettingsViewTest, TheHeroShowsTheDefaultServerPetsLevelUnlessTheServerHas
     hero.layout()->activate();
     EXPECT_EQ(hero.nameLabel()->geometry(), name);
     EXPECT_EQ(hero.moodRow()->geometry(), mood);
+}
+
+TEST_F(SettingsViewTest, ALongNameStaysOnOneLineShrinkingToSeventyPercentBeforeItIsCut)
+{
+    pet.clock.advance(1);
+    const QString longName = QStringLiteral("Sir Reginald Fluffington the Third of Upper Whiskerton");
+    model.choose(model.store().add(QImage(8, 8, QImage::Format_ARGB32_Premultiplied), longName, false, Species::cat).id);
+    make();
+    view->resize(SettingsView::size);
+    view->layout()->activate();
+    view->hero()->layout()->activate();
+    ThemedLabel& name = *view->hero()->nameLabel();
+    EXPECT_EQ(name.text(), longName);
+    EXPECT_EQ(name.height(), name.sizeHint().height());   // one line
+    EXPECT_LT(name.width(), name.sizeHint().width());     // no wider than the card leaves it
+    const QFont full = name.font();
+    const double width = name.width();
+    const int least = int(std::ceil(full.pixelSize() * PetHero::leastNameScale));
+    EXPECT_EQ(fittedFont(full, QStringLiteral("Dedur"), width, PetHero::leastNameScale).pixelSize(), full.pixelSize());
+    EXPECT_EQ(fittedFont(full, longName, width, PetHero::leastNameScale).pixelSize(), least);
+    // A name a little too long only shrinks as far as it must.
+    QString slightly = QStringLiteral("Fluffington");
+    while (QFontMetricsF(full).horizontalAdvance(slightly + QLatin1Char('s')) <= width * 1.1)
+        slightly += QLatin1Char('s');
+    const int fitted = fittedFont(full, slightly, width, PetHero::leastNameScale).pixelSize();
+    EXPECT_LT(fitted, full.pixelSize());
+    EXPECT_GT(fitted, least);
+    EXPECT_LE(QFontMetricsF(fittedFont(full, slightly, width, PetHero::leastNameScale)).horizontalAdvance(slightly), width);
+    keepRender(view->hero()->grab().toImage(), QStringLiteral("settings-hero-long-name"));
 }
 
 TEST_F(SettingsViewTest, ControlThreeSelectsFriendsAsAClickOnItsPillDoes)
