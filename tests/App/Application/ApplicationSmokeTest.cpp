@@ -150,7 +150,8 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     bool petted = false;
     auto view = [&]() -> SignInView* { return delegate.signIn().view(); };
     auto reports = [&] { return service.requests("/rest/v1/rpc/report_petting"); };
-    Desk::Script script(SignInSteps::inserted({
+    // After the eighth step a second launch of the real program reopens this one and ends with 0.
+    Desk::Script script(SignInSteps::inserted(SignInSteps::inserted({
         [&] {   // signed out: the sign-in window asks, the pet waits
             RoomWindow* window = delegate.signIn().window();
             if (!window || !window->isVisible() || !window->windowHandle()->isExposed())
@@ -191,22 +192,13 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
             return !reports().empty();
         },
         [&] { return !delegate.cloud().xp().inFlight() || delegate.cloud().xp().inFlight()->isDone(); },
-        [&] {   // a second launch of the real program reopens this one and ends with 0
-            second.start(QStringLiteral(TESSIV_PROGRAM), {});
-            return true;
-        },
-        [&] {
-            if (second.state() != QProcess::NotRunning)
-                return false;
-            secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
-            return true;
-        },
         [&] { return delegate.settings().window() && delegate.settings().window()->isVisible(); },
         [&] {
             std::raise(SIGTERM);
             return true;
         },
-    }, 1, SignInSteps::codeAndUsername(view, service, email, QStringLiteral("smoke_cat"))));
+    }, 8, Desk::secondLaunch(QStringLiteral(TESSIV_PROGRAM), second, secondExit)),
+        1, SignInSteps::codeAndUsername(view, service, email, QStringLiteral("smoke_cat"))));
     QTimer::singleShot(60000, [] { QCoreApplication::exit(9); });   // a hang fails, not the outcome
     const int status = app.run(instance);
 

@@ -114,24 +114,16 @@ TEST(SettingsWindowX11, ASecondLaunchOpensTheSettingsWhosePillsChangeTheRoom)
             delegate.guide().close();
             return true;
         },
-        [&] {
-            second.start(QStringLiteral(TESSIV_PROGRAM), {});
-            return true;
-        },
-        [&] {
-            if (second.state() != QProcess::NotRunning)
-                return false;
-            secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
-            return true;
-        },
-        [&] {
+    };
+    for (Desk::Script::Step& step : Desk::secondLaunch(QStringLiteral(TESSIV_PROGRAM), second, secondExit))
+        steps.push_back(std::move(step));
+    steps.push_back([&] {   // which brings the settings window up
             RoomWindow* window = delegate.settings().window();
             if (!window || !window->isVisible() || !window->windowHandle()->isExposed())
                 return false;
             view = window->findChild<SettingsView*>();
             return view != nullptr;
-        },
-    };
+    });
     // Each pill in turn, ending where the window opened.
     for (const SettingsTab tab : {SettingsTab::petting, SettingsTab::friends, SettingsTab::account, SettingsTab::pet}) {
         steps.push_back([&, tab] {
