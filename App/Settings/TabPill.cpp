@@ -30,7 +30,6 @@ TabPill::TabPill(Theme& theme, const RoundedFont& font, SettingsTab tab, QWidget
 {
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
     setText(m_title);
     setAccessibleName(m_title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

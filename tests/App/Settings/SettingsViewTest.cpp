@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLayout>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QtTest/QTest>
 
@@ -103,35 +102,32 @@ struct SettingsViewTest : AccountRoomFixture {
     PetBody bodies;
     DefaultPetImage defaultPet;
     std::map<Tab, int> made;   // rooms made, per tab
-    bool realRooms = false;     // the application's rooms; else a bare widget with a field, but for Account
+    bool realRooms = false;     // the real Pet and Petting rooms too; Account's is always real, Friends' always bare
     std::unique_ptr<SettingsView> view;
     std::unique_ptr<RoomWindow> window;
 
     QWidget* room(Tab tab)
     {
         ++made[tab];
-        QWidget* made = nullptr;
+        QWidget* built = nullptr;
         if (realRooms || tab == Tab::account)
             switch (tab) {
             case Tab::pet:
-                made = new PetRoom({theme, font, model, sync, pet.defaults, defaultPet});
+                built = new PetRoom({theme, font, model, sync, pet.defaults, defaultPet});
                 break;
             case Tab::petting:
-                made = new PettingRoom({theme, font, model, pet.defaults, pet.clock});
+                built = new PettingRoom({theme, font, model, pet.defaults, pet.clock});
                 break;
             case Tab::account:
-                made = new AccountRoom({theme, font, account, updates, model, sources, pet.clock});
+                built = new AccountRoom({theme, font, account, updates, model, sources, pet.clock});
                 break;
             case Tab::friends:
                 break;
             }
-        if (!made) {
-            made = new QWidget;
-            if (!realRooms)
-                (new QLineEdit(made))->setObjectName(QStringLiteral("typed"));
-        }
-        made->setObjectName(SettingsTabs::rawValue(tab));
-        return made;
+        if (!built)
+            built = new QWidget;
+        built->setObjectName(SettingsTabs::rawValue(tab));
+        return built;
     }
     SettingsView& make(std::chrono::milliseconds fade = std::chrono::milliseconds(0))
     {
