@@ -561,8 +561,9 @@ Symbol dogFace()
 
 Symbol ellipsis()
 {
-    return stretched(joined({ellipse({0.12, 0.5}, 0.12, 0.12), ellipse({0.5, 0.5}, 0.12, 0.12), ellipse({0.88, 0.5}, 0.12, 0.12)}),
-                     {1.0, 0.25});
+    // Round dots in a box four times as wide as high: the unit square's y is stretched less.
+    constexpr double r = 0.11, ry = r * 4;
+    return stretched(joined({ellipse({r, 0.5}, r, ry), ellipse({0.5, 0.5}, r, ry), ellipse({1 - r, 0.5}, r, ry)}), {1.0, 0.25});
 }
 
 Symbol chevronRight()

@@ -30,6 +30,15 @@ int segmentOf(Board board)
 
 }   // namespace
 
+// A poll reloads the boards every time the friends change, mostly to the same rows: those keep
+// their views.
+struct BoardCard::Shown {
+    Board board;
+    std::optional<List> list;            // none while the board has not loaded
+    std::vector<qint64> pictures;        // the cache keys of the rows' pictures, 0 for none
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
 BoardCard::List BoardCard::list(const std::vector<BoardRow>& rows, bool showAll)
 {
     const std::vector<BoardRow> shortened = BoardRules::shortened(rows);
@@ -107,6 +116,8 @@ BoardCard::BoardCard(Theme& theme, const RoundedFont& font, Friends& friends, Bo
     refresh();
 }
 
+BoardCard::~BoardCard() = default;
+
 void BoardCard::setBoard(Board board)
 {
     if (board == m_board)
@@ -137,7 +148,19 @@ void BoardCard::refresh()
 
 void BoardCard::showList()
 {
-    // Rebuilt whole: a board is at most fifty rows, and every row may have changed place.
+    const std::optional<std::vector<BoardRow>> rows = m_friends.rows(m_board, BoardScope::friends);
+    Shown next{m_board, rows ? std::optional(list(*rows, m_showAll)) : std::nullopt, {}};
+    std::vector<std::optional<QImage>> pictures;
+    if (next.list)
+        for (const BoardRow& row : next.list->shown) {
+            pictures.push_back(picture(row, m_myPicture, m_friends.pictures(), m_builtIn));
+            next.pictures.push_back(pictures.back() ? pictures.back()->cacheKey() : 0);
+        }
+    if (m_shown && *m_shown == next)
+        return;
+    m_shown = std::make_unique<Shown>(std::move(next));
+
+    // Otherwise rebuilt whole: a board is at most fifty rows, and every row may have changed place.
     BoxLayout::clear(m_listColumn);
     m_rows.clear();
     m_spinner = nullptr;
@@ -145,21 +168,20 @@ void BoardCard::showList()
     m_toggle = nullptr;
     m_note = nullptr;
 
-    const std::optional<std::vector<BoardRow>> rows = m_friends.rows(m_board, BoardScope::friends);
-    if (!rows) {
+    if (!m_shown->list) {
         m_spinner = new Spinner(m_theme, spinnerHeight);
         m_listColumn->addWidget(m_spinner);
         updateGeometry();
         return;
     }
-    const List shown = list(*rows, m_showAll);
+    const List& shown = *m_shown->list;
     for (std::size_t i = 0; i < shown.shown.size(); ++i) {
         const BoardRow& row = shown.shown[i];
         if (shown.gapMark && i == BoardRules::topRows) {
             m_gap = new SymbolIcon(m_theme, QStringLiteral("ellipsis"), {11, QFont::Bold, Theme::line}, {24, 11 + 2 * gapPadding});
             m_listColumn->addWidget(m_gap, 0, Qt::AlignHCenter);
         }
-        auto* view = new BoardRowView(m_theme, m_font, row, m_board, picture(row, m_myPicture, m_friends.pictures(), m_builtIn));
+        auto* view = new BoardRowView(m_theme, m_font, row, m_board, pictures[i]);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
             if (QMenu* menu = contextMenu(view->row())) {

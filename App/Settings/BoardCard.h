@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
     // Everything referred to outlives the card; builtIn is the built-in pet's shared picture.
     BoardCard(Theme& theme, const RoundedFont& font, Friends& friends, Board board, std::optional<QImage> myPicture,
               const std::optional<QImage>& builtIn, const Clock& clock, FriendsFormat::DateStyle dates, QWidget* parent = nullptr);
+    ~BoardCard() override;
 
     // Asks to confirm reporting a username; set by the owner.
     std::function<void(const QString& username)> onReport;
@@ -96,6 +98,8 @@ Q_SIGNALS:
     void boardChosen(Board board);
 
 private:
+    struct Shown;
+
     void showList();
     void showFootnote();
 
@@ -108,6 +112,7 @@ private:
     const Clock& m_clock;
     FriendsFormat::DateStyle m_dates;
     bool m_showAll = false;
+    std::unique_ptr<Shown> m_shown;   // what the list was last built from
 
     Segments* m_segments = nullptr;
     QWidget* m_list = nullptr;

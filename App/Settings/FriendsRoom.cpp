@@ -171,7 +171,7 @@ QString FriendsRoom::friendsTitle(std::size_t friends)
 }
 
 FriendsRoom::FriendsRoom(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_open(m_services.open), m_shown(std::make_unique<Shown>())
+    : QWidget(parent), m_services(std::move(services)), m_open(m_services.open)
 {
     Theme& theme = m_services.theme;
     const RoundedFont& font = m_services.font;
@@ -287,8 +287,8 @@ void FriendsRoom::refresh()
 {
     const Friends& friends = m_services.friends;
     Shown shown{friends.people(), m_open, m_showBlocked, friends.friends().empty() && !friends.loaded() && !friends.error()};
-    if (shown != *m_shown) {
-        *m_shown = std::move(shown);
+    if (!m_shown || shown != *m_shown) {
+        m_shown = std::make_unique<Shown>(std::move(shown));
         m_guarded.clear();
         m_clickable.clear();
         showRequests();
@@ -320,6 +320,9 @@ void FriendsRoom::showStatus()
     } else if (username) {
         text = QStringLiteral("You're @") + *username + QStringLiteral(".");
     }
+    // Every poll announces the model's fields again: an unchanged line keeps its views.
+    if (m_status && m_status->text() == text && m_statusSymbol == symbol && !m_statusRow->isHidden())
+        return;
     BoxLayout::clear(m_statusRow->layout());
     m_statusIcon = nullptr;
     m_status = nullptr;

@@ -196,7 +196,7 @@ private:
     QPointer<QObject> m_visit;
     int m_polls = 0;
     int m_boardLoads = 0;
-    std::unique_ptr<Shown> m_shown;
+    std::unique_ptr<Shown> m_shown;   // none until the lists are first built
 
     BoardCard* m_board = nullptr;
     AddField* m_field = nullptr;

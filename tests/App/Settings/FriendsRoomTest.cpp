@@ -513,3 +513,119 @@ TEST_F(FriendsRoomTest, ChoosingABoardStoresItLoadsItAndShortensTheListAgain)
     mine.isMe = true;
     EXPECT_FALSE(std::unique_ptr<QMenu>(shown.boardCard()->contextMenu(mine)));
 }
+
+// ---- How it looks ----
+
+// Every render has a model of its own, whose backend answers each list the same every time.
+struct Scene {
+    explicit Scene(const Clock& clock) : friends(backend, std::nullopt, clock) {}
+    ScriptedBackend backend;
+    Friends friends;
+
+    void answer(const std::vector<FriendEntry>& people, const std::vector<BoardRow>& rows, const std::vector<ServerPet>& pets = {})
+    {
+        for (int i = 0; i < 6; ++i) {
+            backend.answer<Op::friends>(people);
+            backend.answer<Op::leaderboard>(rows);
+            backend.answer<Op::friendPets>(pets);
+        }
+        friends.start(Me);
+        const Started<> refreshed(friends.refresh());
+        EXPECT_TRUE(refreshed.waitDone());
+        const Started<> board(friends.loadBoard(Board::weeklyXP, BoardScope::friends));
+        EXPECT_TRUE(board.waitDone());
+    }
+};
+
+TEST_F(FriendsRoomTest, RendersLoadingEmptyAndFullInBothAppearances)
+{
+    signIn();
+    QImage mine(80, 80, QImage::Format_ARGB32_Premultiplied);
+    mine.fill(QColor(230, 150, 60));
+    // Shown once on its own first, so that the loads a showing starts have answered.
+    const auto room = [&](Friends& model, std::optional<Uuid> open = std::nullopt) {
+        auto made = std::make_unique<FriendsRoom>(FriendsRoom::Services{theme, font, model, account, defaults, builtIn, clock, mine, open,
+                                                                        {QStringLiteral("en_US"), "UTC"}, sleeps.sleep()});
+        made->resize(452, 1000);
+        made->show();
+        settle();
+        return made;
+    };
+    BoardRow me;
+    me.rank = 1;
+    me.username = QStringLiteral("mochi");
+    me.isMe = true;
+    me.xp = 40;
+
+    const std::vector<FriendEntry> people{
+        person(B, Status::friends, QStringLiteral("bea"), clock.now() - 40 * 24 * 3600),
+        person(C, Status::friends, QStringLiteral("cyrano_the_great"), clock.now() - 400 * 24 * 3600),
+        person(D, Status::friends, std::nullopt),
+        person(Uuid::random(), Status::incoming, QStringLiteral("<img src=x>")),
+        person(Uuid::random(), Status::outgoing, QStringLiteral("otto"), clock.now() - 24 * 3600),
+        person(Uuid::random(), Status::blocked, QStringLiteral("grumpy")),
+    };
+    std::vector<BoardRow> rows;
+    const std::vector<std::pair<QString, std::int64_t>> players{
+        {QStringLiteral("bea"), 12500}, {QStringLiteral("mochi"), 9040}, {QStringLiteral("cyrano_the_great"), 880}, {QString(), 35}};
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        BoardRow row;
+        row.rank = std::int64_t(i + 1);
+        if (!players[i].first.isEmpty())
+            row.username = players[i].first;
+        row.isMe = players[i].first == QStringLiteral("mochi");
+        row.xp = players[i].second;
+        if (i == 0)
+            row.avatarKind = ServerPet::Kind::defaultPet;
+        rows.push_back(row);
+    }
+    const std::vector<ServerPet> pets{
+        {Uuid::random(), ServerPet::Kind::defaultPet, QStringLiteral("Dedur"), Species::cat, false, std::nullopt, 1250, std::nullopt},
+        {Uuid::random(), ServerPet::Kind::photo, QStringLiteral("Biscuit"), Species::dog, true, std::nullopt, 310, std::nullopt},
+        {Uuid::random(), ServerPet::Kind::photo, QStringLiteral("Whiskers von Longname"), Species::cat, true, std::nullopt, 40, std::nullopt},
+    };
+
+    for (const Theme::Appearance appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
+        theme.setAppearance(appearance);
+        const QString suffix = appearance == Theme::Appearance::dark ? QStringLiteral("-dark") : QString();
+        {
+            // Nothing has answered yet.
+            Scene scene(clock);
+            scene.friends.start(Me);
+            for (int i = 0; i < 2; ++i) {   // the room is shown twice
+                scene.backend.hold(Op::friends);
+                scene.backend.hold(Op::leaderboard);
+            }
+            const auto loading = room(scene.friends);
+            const QImage picture = renderOnStage(theme, *loading, 452, QStringLiteral("friends-room-loading") + suffix);
+            EXPECT_TRUE(loading->friendsSpinner());
+            EXPECT_TRUE(loading->boardCard()->spinner());
+            EXPECT_TRUE(near(pixelOf(picture, {2, 2}), theme.colour(Theme::paper))) << "the room is on paper";
+        }
+        {
+            // Everything answered, and nobody there but the user.
+            Scene scene(clock);
+            scene.answer({}, {me});
+            const auto empty = room(scene.friends);
+            renderOnStage(theme, *empty, 452, QStringLiteral("friends-room-empty") + suffix);
+            EXPECT_TRUE(empty->friendsNote());
+            EXPECT_TRUE(empty->boardCard()->note());
+        }
+        {
+            // A board with medals, requests both ways, three friends with one open, and the
+            // blocked list opened.
+            Scene scene(clock);
+            scene.answer(people, rows, pets);
+            const Started<> loaded(scene.friends.loadPets(B));
+            ASSERT_TRUE(loaded.waitDone());
+            const auto full = room(scene.friends, B);
+            full->toggleBlocked();
+            const QImage picture = renderOnStage(theme, *full, 452, QStringLiteral("friends-room-full") + suffix);
+            EXPECT_EQ(full->friendRows().size(), 3u);
+            ASSERT_TRUE(full->openPets());
+            EXPECT_TRUE(full->openPets()->grid());
+            EXPECT_EQ(full->boardCard()->rows().size(), 4u);
+        }
+        settle();
+    }
+}
