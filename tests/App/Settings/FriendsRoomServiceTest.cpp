@@ -14,15 +14,12 @@
 #include "Kit/Clock.h"
 #include "Kit/Cloud/Account.h"
 #include "Kit/Cloud/Friends.h"
-#include "Kit/Cloud/PetSync.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Tools/LocalService/LoopbackService.h"
 #include "tests/Kit/Cloud/ServiceUser.h"
 #include "tests/Kit/Cloud/Started.h"
 #include "tests/WaitUntil.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -35,22 +32,6 @@
 namespace {
 
 constexpr int patience = 10000;   // ms; only a failing case waits this long
-
-void run(QCoro::Task<> task)
-{
-    const Started<> started(std::move(task));
-    ASSERT_TRUE(started.waitDone(patience));
-    ASSERT_TRUE(started.value());
-}
-
-QByteArray pngOf(const QImage& picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(picture);
-    return png;
-}
 
 // One user on a machine of their own, with the Friends tab on screen. Its waits between polls
 // end only when the test says so.
@@ -111,12 +92,9 @@ TEST(FriendsRoomServiceTest, TwoAccountsBecomeFriendsThroughTheirTabs)
 
     // Otto's photo pet with its picture, petted for 1250 seconds.
     const Uuid pet = Uuid::random();
-    const QString path = PetSync::picturePath(otto.id, pet);
     QImage photo(200, 160, QImage::Format_ARGB32);
     photo.fill(qRgba(40, 140, 220, 255));
-    run(otto.backend.insertPet(PetRow{pet, otto.id, QStringLiteral("Biscuit"), Species::dog, true, path}));
-    run(otto.backend.uploadPicture(pngOf(photo), path));
-    run(otto.backend.setActivePet(pet));
+    ASSERT_TRUE(otto.addShownPet(otto.id, pet, QStringLiteral("Biscuit"), Species::dog, photo));
     const Started<std::vector<PettingResult>> petted(otto.backend.reportPetting({pet}, 1250));
     ASSERT_TRUE(petted.waitDone(patience));
 
