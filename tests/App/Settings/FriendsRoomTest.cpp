@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -445,6 +446,17 @@ TEST_F(FriendsRoomTest, PollsWhileOnScreenAtOnceThenAfterEachPollHasEnded)
     shown.show();
     settle();
     EXPECT_EQ(calls(Op::friends), 3u) << "the next return polls at once";
+}
+
+TEST(FriendsRoomSleep, EndsOnceItsTimeHasPassedAndLeavesNoTimerBehind)
+{
+    QObject scope;
+    bool woke = false;
+    FriendsRoom::sleepContinuously(scope, std::chrono::milliseconds(30), [&] { woke = true; });
+    EXPECT_FALSE(woke);
+    ASSERT_TRUE(waitUntil([&] { return woke; }, 2000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scope.findChildren<QTimer*>().isEmpty());
 }
 
 TEST_F(FriendsRoomTest, APollThatEndsAfterTheRoomIsGoneTouchesNothing)
