@@ -6,6 +6,7 @@
 #include "App/Menu/TrayItem.h"
 #include "App/Services/MoveToApplications.h"
 #include "App/Settings/AccountRoom.h"
+#include "App/Settings/FriendsRoom.h"
 #include "App/Settings/PetRoom.h"
 #include "App/Settings/PettingRoom.h"
 #include "App/SignIn/SignInWindow.h"
@@ -93,10 +94,14 @@ QWidget* TessivApp::settingsRoom(SettingsTab tab)
     return nullptr;
 }
 
-// FIXME: the Friends tab is an empty room until its own room exists.
 QWidget* TessivApp::friendsRoom()
 {
-    return new QWidget;
+    PetModel& model = m_delegate->model();
+    Cloud& cloud = m_delegate->cloud();
+    auto* room = new FriendsRoom({m_theme, m_font, cloud.friends(), cloud.account(), m_defaults, m_friendPet, m_clock, model.sprite().image});
+    // The user's own board row shows the pet on screen, whichever it becomes while the tab is open.
+    QObject::connect(&model, &PetModel::spriteChanged, room, [room, &model] { room->setMyPicture(model.sprite().image); });
+    return room;
 }
 
 // The panel and the menu observe the model, which the delegate owns: they go first.

@@ -93,6 +93,7 @@ private:
     HandFrames m_hands;
     PetBody m_bodies;
     DefaultPetImage m_defaultPet;   // the Pet tab's picture of the built-in pet, drawn once
+    DefaultPetImage m_friendPet{DefaultPetImage::friendPixels};   // friends' built-in pets, drawn once
     SystemValues m_system;
     ReportSources m_report{m_defaults, m_bundle, m_system};
     std::unique_ptr<AppDelegate> m_delegate;

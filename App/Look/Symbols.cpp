@@ -549,6 +549,90 @@ Symbol personCropCircle()
     return stretched(disc.subtracted(cut), {1.0, 1.0});
 }
 
+Symbol catFace()
+{
+    // A round head with two pointed ears; eyes and nose are cut out of it.
+    QPainterPath head;
+    head.addEllipse(QRectF(0.04, 0.22, 0.92, 0.76));
+    QPainterPath ears;
+    ears.moveTo(0.08, 0.52);
+    ears.lineTo(0.1, 0.0);
+    ears.lineTo(0.42, 0.26);
+    ears.closeSubpath();
+    ears.moveTo(0.92, 0.52);
+    ears.lineTo(0.9, 0.0);
+    ears.lineTo(0.58, 0.26);
+    ears.closeSubpath();
+    QPainterPath face;
+    face.addEllipse(QPointF(0.33, 0.56), 0.07, 0.09);
+    face.addEllipse(QPointF(0.67, 0.56), 0.07, 0.09);
+    face.moveTo(0.43, 0.72);
+    face.lineTo(0.57, 0.72);
+    face.lineTo(0.5, 0.8);
+    face.closeSubpath();
+    return stretched(head.united(ears).subtracted(face), {1.05, 1.0});
+}
+
+Symbol dogFace()
+{
+    // A broad head with long ears hanging at its sides and a muzzle below; eyes and nose cut out.
+    QPainterPath head;
+    head.addRoundedRect(QRectF(0.2, 0.06, 0.6, 0.7), 0.28, 0.28);
+    head.addEllipse(QRectF(0.3, 0.52, 0.4, 0.42));
+    QPainterPath ears;
+    ears.addEllipse(QRectF(0.0, 0.1, 0.26, 0.56));
+    ears.addEllipse(QRectF(0.74, 0.1, 0.26, 0.56));
+    QPainterPath face;
+    face.addEllipse(QPointF(0.38, 0.42), 0.06, 0.07);
+    face.addEllipse(QPointF(0.62, 0.42), 0.06, 0.07);
+    face.addEllipse(QPointF(0.5, 0.66), 0.09, 0.065);
+    QPainterPath filled = head.united(ears);
+    return stretched(filled.subtracted(face), {1.1, 1.0});
+}
+
+Symbol ellipsis()
+{
+    // Round dots in a box four times as wide as high: the unit square's y is stretched less.
+    constexpr double r = 0.11, ry = r * 4;
+    return stretched(joined({ellipse({r, 0.5}, r, ry), ellipse({0.5, 0.5}, r, ry), ellipse({1 - r, 0.5}, r, ry)}), {1.0, 0.25});
+}
+
+Symbol chevronRight()
+{
+    QPainterPath line;
+    line.moveTo(0.2, 0.08);
+    line.lineTo(0.8, 0.5);
+    line.lineTo(0.2, 0.92);
+    return stretched(outlined(line, 0.2), {0.55, 1.0});
+}
+
+Symbol clockFace()
+{
+    // A ring with its hands, drawn as lines so that heavier weights thicken it like the others.
+    QPainterPath line;
+    line.addEllipse(QPointF(0.5, 0.5), 0.44, 0.44);
+    line.moveTo(0.5, 0.24);
+    line.lineTo(0.5, 0.5);
+    line.lineTo(0.7, 0.62);
+    return stretched(outlined(line, 0.1), {1.0, 1.0});
+}
+
+Symbol crown()
+{
+    QPainterPath p;
+    p.moveTo(0.04, 0.2);
+    p.lineTo(0.3, 0.48);
+    p.lineTo(0.5, 0.08);
+    p.lineTo(0.7, 0.48);
+    p.lineTo(0.96, 0.2);
+    p.lineTo(0.86, 0.78);
+    p.lineTo(0.14, 0.78);
+    p.closeSubpath();
+    QPainterPath band;
+    band.addRoundedRect(QRectF(0.14, 0.84, 0.72, 0.12), 0.04, 0.04);
+    return stretched(joined({p, band}), {1.2, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -590,6 +674,12 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"laptopcomputer", laptop},
         {"person.2.fill", person2},
         {"person.crop.circle.fill", personCropCircle},
+        {"cat.fill", catFace},
+        {"dog.fill", dogFace},
+        {"ellipsis", ellipsis},
+        {"chevron.right", chevronRight},
+        {"clock", clockFace},
+        {"crown", crown},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))
