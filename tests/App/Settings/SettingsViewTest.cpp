@@ -8,6 +8,7 @@
 #include "App/Look/FittedFont.h"
 #include "App/Menu/MoodHearts.h"
 #include "App/Settings/DefaultPetImage.h"
+#include "App/Settings/FriendsRoom.h"
 #include "App/Settings/PetHero.h"
 #include "App/Settings/PetRoom.h"
 #include "App/Settings/PettingRoom.h"
@@ -102,7 +103,8 @@ struct SettingsViewTest : AccountRoomFixture {
     PetBody bodies;
     DefaultPetImage defaultPet;
     std::map<Tab, int> made;   // rooms made, per tab
-    bool realRooms = false;     // the real Pet and Petting rooms too; Account's is always real, Friends' always bare
+    DefaultPetImage friendPet{DefaultPetImage::friendPixels};
+    bool realRooms = false;     // the real Pet, Petting and Friends rooms too; Account's is always real
     std::unique_ptr<SettingsView> view;
     std::unique_ptr<RoomWindow> window;
 
@@ -122,6 +124,7 @@ struct SettingsViewTest : AccountRoomFixture {
                 built = new AccountRoom({theme, font, account, updates, model, sources, pet.clock});
                 break;
             case Tab::friends:
+                built = new FriendsRoom({theme, font, friends, account, pet.defaults, friendPet, pet.clock});
                 break;
             }
         if (!built)
