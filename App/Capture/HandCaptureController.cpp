@@ -13,7 +13,7 @@ HandCaptureController::HandCaptureController(std::unique_ptr<HandCaptureModel> m
                                              std::optional<QImage> pet, QObject* parent)
     : QObject(parent), m_model(std::move(model))
 {
-    m_window.reset(new RoomWindow(title, HandCaptureView::size, new HandCaptureView(*m_model, theme, font, std::move(pet))));
+    m_window.reset(new RoomWindow(title, HandCaptureView::pageSize, new HandCaptureView(*m_model, theme, font, std::move(pet))));
     // A floating window: it stays above the settings window it was opened from.
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_window->installEventFilter(this);
@@ -65,8 +65,11 @@ void HandCaptureController::finish(std::optional<PaintedHand> hand)
     m_done = nullptr;
     m_model->setRunning(false);
     m_model->camera().stop();
-    // Closing comes back through windowWillClose, which finds the completion already taken.
+    // Closing comes back through windowWillClose, which finds the completion already taken. A
+    // close that began at the close button is still under way here: the window is hidden
+    // outright, so that no path leaves it on screen when done runs.
     close();
+    m_window->hide();
     done(std::move(hand));
 }
 
@@ -80,7 +83,7 @@ void HandCaptureController::windowWillClose()
 void HandCaptureController::position()
 {
     if (const std::optional<NotchGeometry::Screen> screen = NotchWindow::screen()) {
-        m_window->move(ScreenSpace::toQt(frame(*screen, QSizeF(HandCaptureView::size))).topLeft().toPoint());
+        m_window->move(ScreenSpace::toQt(frame(*screen, QSizeF(HandCaptureView::pageSize))).topLeft().toPoint());
         return;
     }
     // Without a screen there is nothing to place it on; the window system centres it.

@@ -31,8 +31,8 @@ HandCaptureView::HandCaptureView(HandCaptureModel& model, Theme& theme, const Ro
       m_pet(std::move(pet)),
       m_cancel(new SoftButton(theme, font, QStringLiteral("Cancel")))
 {
-    setFixedSize(size);
-    (new RoomWindowChrome(theme, this))->resize(size);
+    setFixedSize(pageSize);
+    (new RoomWindowChrome(theme, this))->resize(pageSize);
     QVBoxLayout* column = BoxLayout::column(this, spacing, {18, 30, 18, 18});
 
     auto* header = new QWidget;
@@ -65,21 +65,19 @@ void HandCaptureView::showStage()
         next = new ReviewStage(
             m_theme, m_font, hand.image, m_pet, [this] { m_model.startCamera(); }, [this, hand] { m_model.finish(hand); });
     } else if (const std::optional<StageContent> card = stageContent(stage)) {
-        std::initializer_list<QWidget*> none{};
-        QWidget* button = nullptr;
+        std::vector<QWidget*> actions;
         if (card->action != StageContent::Action::none) {
-            auto* soft = new SoftButton(m_theme, m_font, card->buttonTitle, {.prominent = true});
+            auto* button = new SoftButton(m_theme, m_font, card->buttonTitle, {.prominent = true});
             const StageContent::Action action = card->action;
-            connect(soft, &QAbstractButton::clicked, this, [this, action] {
+            connect(button, &QAbstractButton::clicked, this, [this, action] {
                 if (action == StageContent::Action::openSettings)
                     m_model.openPrivacySettings();
                 else
                     m_model.startCamera();
             });
-            button = soft;
+            actions.push_back(button);
         }
-        next = button ? new Stage(m_theme, m_font, card->symbol, card->title, card->caption, {button})
-                      : new Stage(m_theme, m_font, card->symbol, card->title, card->caption, none);
+        next = new Stage(m_theme, m_font, card->symbol, card->title, card->caption, actions);
     }
     auto* column = static_cast<QVBoxLayout*>(layout());
     if (m_content) {

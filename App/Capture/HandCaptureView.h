@@ -19,7 +19,7 @@ class Theme;
 class HandCaptureView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QSize size{480, 470};
+    static constexpr QSize pageSize{480, 470};
     static constexpr int spacing = 14;
     static inline const QString title = QStringLiteral("Show Tessiv your hand");
     static inline const QString caption = QStringLiteral("Back of your hand to the camera, fingers up and together, beside your face.");

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 Stage::Stage(Theme& theme, const RoundedFont& font, const QString& symbol, const QString& title, const QString& caption,
-             std::initializer_list<QWidget*> actions, QWidget* parent)
+             const std::vector<QWidget*>& actions, QWidget* parent)
     : QWidget(parent),
       m_theme(theme),
       m_title(new ThemedLabel(theme, title, font.font(17, QFont::DemiBold), Theme::ink)),
@@ -23,7 +23,7 @@ Stage::Stage(Theme& theme, const RoundedFont& font, const QString& symbol, const
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_caption->setMaximumWidth(captionWidth);
     column->addWidget(m_caption, 0, Qt::AlignHCenter);
-    if (actions.size() > 0) {
+    if (!actions.empty()) {
         auto* row = new QWidget;
         QHBoxLayout* buttons = BoxLayout::row(row, 10);
         for (QWidget* action : actions)

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <initializer_list>
+#include <vector>
 
 class RoundedFont;
 class ThemedLabel;
@@ -22,7 +22,7 @@ public:
 
     // Takes ownership of the actions, shown in a row under the caption.
     Stage(Theme& theme, const RoundedFont& font, const QString& symbol, const QString& title, const QString& caption,
-          std::initializer_list<QWidget*> actions, QWidget* parent = nullptr);
+          const std::vector<QWidget*>& actions, QWidget* parent = nullptr);
 
     [[nodiscard]] ThemedLabel& title() const { return *m_title; }
     [[nodiscard]] ThemedLabel& caption() const { return *m_caption; }
