@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 Stage::Stage(Theme& theme, const RoundedFont& font, const QString& symbol, const QString& title, const QString& caption,
              const std::vector<QWidget*>& actions, QWidget* parent)
     : QWidget(parent),
@@ -21,7 +23,10 @@ Stage::Stage(Theme& theme, const RoundedFont& font, const QString& symbol, const
     column->addWidget(new SymbolIcon(theme, symbol, {26, QFont::DemiBold, Theme::berry, Theme::wash}, {60, 60}), 0, Qt::AlignHCenter);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_caption->setMaximumWidth(captionWidth);
+    // As wide as its text up to captionWidth, and as tall as the lines it then wraps into: a
+    // centred cell would otherwise give it one line's height.
+    const int width = std::min(captionWidth, m_caption->sizeHint().width());
+    m_caption->setFixedSize(width, m_caption->heightForWidth(width));
     column->addWidget(m_caption, 0, Qt::AlignHCenter);
     if (!actions.empty()) {
         auto* row = new QWidget;
