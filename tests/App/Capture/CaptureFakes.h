@@ -120,3 +120,14 @@ inline HandGuide::Pose readyHand(double x = 0.5, double aspect = 16.0 / 9.0)
     }
     return pose;
 }
+
+// A reading of the pose every eighth of a second (a step the clock adds up exactly) for the
+// seconds given, the clock moving with them.
+inline constexpr double readingStep = 0.125;
+inline void readFor(const FakeCamera& camera, ManualClock& clock, double seconds, const std::optional<HandGuide::Pose>& pose)
+{
+    for (double t = 0; t < seconds - 1e-9; t += readingStep) {
+        camera.read({pose, std::nullopt, 16.0 / 9.0});
+        clock.advance(readingStep);
+    }
+}

@@ -26,17 +26,9 @@ protected:
         model = std::make_unique<HandCaptureModel>(std::move(made), HandCaptureModel::Services{access, clock, painter.paint(), [this] { ++clicks; }});
     }
 
-    // A reading every eighth of a second (a step the clock adds up exactly) for the seconds
-    // given, the clock moving with them.
-    void readFor(double seconds, const std::optional<HandGuide::Pose>& pose = readyHand())
-    {
-        for (double t = 0; t < seconds - 1e-9; t += step) {
-            camera->read({pose, std::nullopt, 16.0 / 9.0});
-            clock.advance(step);
-        }
-    }
+    void readFor(double seconds, const std::optional<HandGuide::Pose>& pose = readyHand()) { ::readFor(*camera, clock, seconds, pose); }
 
-    static constexpr double step = 0.125;
+    static constexpr double step = readingStep;
 
     // Live, then a ready hand held until the shot.
     void shoot()

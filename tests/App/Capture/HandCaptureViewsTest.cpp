@@ -174,13 +174,7 @@ protected:
         return image;
     }
 
-    void readFor(double seconds, const std::optional<HandGuide::Pose>& pose)
-    {
-        for (double t = 0; t < seconds - 1e-9; t += 0.125) {
-            camera->read({pose, std::nullopt, 16.0 / 9.0});
-            clock.advance(0.125);
-        }
-    }
+    void readFor(double seconds, const std::optional<HandGuide::Pose>& pose) { ::readFor(*camera, clock, seconds, pose); }
 
     void shoot()
     {
@@ -344,12 +338,7 @@ TEST_F(HandCaptureViewTest, RendersEveryStageInBothAppearances)
             keepRender(image, QStringLiteral("capture-") + name + suffix);
             return image;
         };
-        const auto read = [&](double seconds, const std::optional<HandGuide::Pose>& pose) {
-            for (double t = 0; t < seconds - 1e-9; t += 0.125) {
-                cam->read({pose, std::nullopt, 16.0 / 9.0});
-                clock.advance(0.125);
-            }
-        };
+        const auto read = [&](double seconds, const std::optional<HandGuide::Pose>& pose) { ::readFor(*cam, clock, seconds, pose); };
 
         access.answer = Platform::CameraAccess::Status::notDetermined;
         stages.start();
