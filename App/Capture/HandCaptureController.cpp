@@ -10,10 +10,10 @@
 #include <QScreen>
 
 HandCaptureController::HandCaptureController(std::unique_ptr<HandCaptureModel> model, Theme& theme, const RoundedFont& font,
-                                             std::optional<QImage> pet, QObject* parent)
+                                             DefaultPetImage& pet, QObject* parent)
     : QObject(parent), m_model(std::move(model))
 {
-    m_window.reset(new RoomWindow(title, HandCaptureView::pageSize, new HandCaptureView(*m_model, theme, font, std::move(pet))));
+    m_window.reset(new RoomWindow(title, HandCaptureView::pageSize, new HandCaptureView(*m_model, theme, font, pet)));
     // A floating window: it stays above the settings window it was opened from.
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_window->installEventFilter(this);

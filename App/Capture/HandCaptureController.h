@@ -10,13 +10,13 @@
 #include "App/Windows/OwnedWindow.h"
 #include "App/Windows/RoomWindow.h"
 
-#include <QImage>
 #include <QObject>
 #include <QRectF>
 
 #include <memory>
 #include <optional>
 
+class DefaultPetImage;
 class RoundedFont;
 class Theme;
 
@@ -27,7 +27,7 @@ public:
     static constexpr double topGap = 10;   // points between the top of the screen's usable area and the window
 
     // Builds the window around the model's view; nothing shows until present().
-    HandCaptureController(std::unique_ptr<HandCaptureModel> model, Theme& theme, const RoundedFont& font, std::optional<QImage> pet,
+    HandCaptureController(std::unique_ptr<HandCaptureModel> model, Theme& theme, const RoundedFont& font, DefaultPetImage& pet,
                           QObject* parent = nullptr);
     ~HandCaptureController() override;
 

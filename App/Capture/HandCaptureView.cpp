@@ -8,6 +8,7 @@
 #include "App/Controls/SoftButton.h"
 #include "App/Controls/ThemedLabel.h"
 #include "App/Look/RoundedFont.h"
+#include "App/Settings/DefaultPetImage.h"
 #include "App/Windows/RoomWindowChrome.h"
 
 #include <QVBoxLayout>
@@ -23,12 +24,12 @@ bool showsCamera(Kind kind)
 
 }   // namespace
 
-HandCaptureView::HandCaptureView(HandCaptureModel& model, Theme& theme, const RoundedFont& font, std::optional<QImage> pet, QWidget* parent)
+HandCaptureView::HandCaptureView(HandCaptureModel& model, Theme& theme, const RoundedFont& font, DefaultPetImage& pet, QWidget* parent)
     : QWidget(parent),
       m_model(model),
       m_theme(theme),
       m_font(font),
-      m_pet(std::move(pet)),
+      m_pet(pet),
       m_cancel(new SoftButton(theme, font, QStringLiteral("Cancel")))
 {
     setFixedSize(pageSize);
@@ -63,7 +64,7 @@ void HandCaptureView::showStage()
     } else if (stage.kind == Kind::review && stage.hand) {
         const PaintedHand hand = *stage.hand;
         next = new ReviewStage(
-            m_theme, m_font, hand.image, m_pet, [this] { m_model.startCamera(); }, [this, hand] { m_model.finish(hand); });
+            m_theme, m_font, hand.image, m_pet.shared(), [this] { m_model.startCamera(); }, [this, hand] { m_model.finish(hand); });
     } else if (const std::optional<StageContent> card = stageContent(stage)) {
         std::vector<QWidget*> actions;
         if (card->action != StageContent::Action::none) {

@@ -6,12 +6,11 @@
 
 #include "App/Capture/HandCaptureModel.h"
 
-#include <QImage>
 #include <QSize>
 #include <QWidget>
 
-#include <optional>
 
+class DefaultPetImage;
 class RoundedFont;
 class SoftButton;
 class Theme;
@@ -24,8 +23,8 @@ public:
     static inline const QString title = QStringLiteral("Show Tessiv your hand");
     static inline const QString caption = QStringLiteral("Back of your hand to the camera, fingers up and together, beside your face.");
 
-    // pet is the built-in pet's picture for the review, or nothing.
-    HandCaptureView(HandCaptureModel& model, Theme& theme, const RoundedFont& font, std::optional<QImage> pet, QWidget* parent = nullptr);
+    // pet draws the built-in pet for the review, at the first review; it outlives the view.
+    HandCaptureView(HandCaptureModel& model, Theme& theme, const RoundedFont& font, DefaultPetImage& pet, QWidget* parent = nullptr);
 
     // What the stage shows now: a Stage card, a LiveStage or a ReviewStage.
     [[nodiscard]] QWidget* content() const { return m_content; }
@@ -37,7 +36,7 @@ private:
     HandCaptureModel& m_model;
     Theme& m_theme;
     const RoundedFont& m_font;
-    std::optional<QImage> m_pet;
+    DefaultPetImage& m_pet;
     QWidget* m_content = nullptr;
     SoftButton* m_cancel;
 };

@@ -22,7 +22,7 @@ void HandCaptureWindow::present(Done done)
     auto model = std::make_unique<HandCaptureModel>(
         m_services.makeCamera(),
         HandCaptureModel::Services{m_services.access, m_services.clock, m_services.paint, m_services.shutter});
-    m_current = std::make_unique<HandCaptureController>(std::move(model), m_services.theme, m_services.font, m_pet.shared());
+    m_current = std::make_unique<HandCaptureController>(std::move(model), m_services.theme, m_services.font, m_pet);
     HandCaptureController* controller = m_current.get();
     controller->setDone([this, controller, done = std::move(done)](std::optional<PaintedHand> hand) {
         retire(controller);

@@ -52,7 +52,7 @@ private:
     void retire(HandCaptureController* controller);
 
     Services m_services;
-    DefaultPetImage m_pet{DefaultPetImage::pixels};   // drawn at the first capture, kept for the process
+    DefaultPetImage m_pet{DefaultPetImage::pixels};   // drawn at the first review, kept for the process
     std::unique_ptr<HandCaptureController> m_current;
     std::vector<std::unique_ptr<HandCaptureController>> m_retired;   // ended, released on the next turn
 };

@@ -11,8 +11,8 @@
 #include "App/Look/RoundedFont.h"
 #include "App/Look/Symbols.h"
 #include "App/Look/Theme.h"
+#include "App/Settings/DefaultPetImage.h"
 #include "Kit/Hand/HandPainter.h"
-#include "Kit/Pet/DefaultPet.h"
 #include "tests/App/Capture/CaptureFakes.h"
 #include "tests/App/Controls/Stage.h"
 #include "tests/Renders.h"
@@ -197,8 +197,9 @@ protected:
     std::unique_ptr<HandCaptureModel> model =
         std::make_unique<HandCaptureModel>(std::unique_ptr<HandCamera>(camera), HandCaptureModel::Services{access, clock, painter.paint(), {}});
     std::vector<std::optional<PaintedHand>> finished;
-    std::optional<QImage> pet = DefaultPet::image(240);
-    HandCaptureView view{*model, theme, font, pet};
+    DefaultPetImage petImage;
+    const std::optional<QImage>& pet = petImage.shared();
+    HandCaptureView view{*model, theme, font, petImage};
 };
 
 }   // namespace
@@ -330,7 +331,7 @@ TEST_F(HandCaptureViewTest, RendersEveryStageInBothAppearances)
         auto made = std::make_unique<FakeCamera>();
         FakeCamera* cam = made.get();
         HandCaptureModel stages(std::move(made), HandCaptureModel::Services{access, clock, painter.paint(), {}});
-        HandCaptureView shown(stages, theme, font, pet);
+        HandCaptureView shown(stages, theme, font, petImage);
         const auto grab = [&](const QString& name) {
             shown.show();
             QApplication::processEvents();
