@@ -1,5 +1,6 @@
 #include "App/Application/TessivApp.h"
 
+#include "App/Capture/HandCamera.h"
 #include "App/Cloud/Cloud.h"
 #include "App/Menu/MenuPanel.h"
 #include "App/Menu/MenuView.h"
@@ -13,6 +14,7 @@
 #include "App/Windows/SettingsWindow.h"
 #include "App/Windows/UpdateWindow.h"
 #include "Kit/Cloud/SupabaseBackend.h"
+#include "Kit/Hand/HandPainter.h"
 #include "Kit/Preferences.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"
@@ -32,7 +34,11 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
       m_trash(folders.applicationSupport()),
       m_keychain(QString::fromLatin1(SupabaseBackend::keychainService)),
       m_font(RoundedFont::choose()),
-      m_sprites(m_font)
+      m_sprites(m_font),
+      m_capture(HandCaptureWindow::Services{
+          m_theme, m_font, m_cameraAccess, m_clock, [] { return std::make_unique<HandCamera>(); },
+          [this](const QImage& photo, const std::optional<HandGuide::Pose>& hint) { return HandPainter::paint(photo, hint, m_vision); },
+          [this] { m_shutter.play(); }})
 {
     Preferences::registerDefaults(m_defaults);
     m_theme.follow(m_scheme);

@@ -20,9 +20,11 @@
 #include "App/Settings/DefaultPetImage.h"
 #include "App/Settings/SettingsTab.h"
 #include "App/Sound/QtPurrEngines.h"
+#include "App/Sound/ShutterSound.h"
 #include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
 #include "Platform/Bundle/Bundle.h"
+#include "Platform/Camera/CameraAccess.h"
 #include "Platform/ColorScheme/ColorScheme.h"
 #include "Platform/HostedClient/KeychainSessionStore.h"
 #include "Platform/Keychain/Keychain.h"
@@ -78,7 +80,6 @@ private:
     DesktopPointer m_pointer;
     LazyVision m_vision;   // loaded with the first photo
     VisionPictureWork m_pictures{m_vision};
-    HandCaptureWindow m_capture;
     Platform::LoginItem m_loginItem;
     Platform::Processes m_processes;
     Platform::Trash m_trash;
@@ -96,6 +97,9 @@ private:
     DefaultPetImage m_friendPet{DefaultPetImage::friendPixels};   // friends' built-in pets, drawn once
     SystemValues m_system;
     ReportSources m_report{m_defaults, m_bundle, m_system};
+    Platform::CameraAccess m_cameraAccess;
+    ShutterSound m_shutter;
+    HandCaptureWindow m_capture;   // ends an open capture before what it runs on goes
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MenuPanel> m_menu;
     std::unique_ptr<TrayItem> m_tray;

@@ -422,6 +422,20 @@ Symbol cameraFill()
     return stretched(body.united(bump).subtracted(lens).united(eye), {1.2, 1.0});
 }
 
+Symbol videoSlash()
+{
+    // A film camera, its body and its lens hood to the right, struck through.
+    QPainterPath camera;
+    camera.addRoundedRect(QRectF(0.0, 0.2, 0.68, 0.6), 0.14, 0.14);
+    camera.addPolygon(QPolygonF(QList<QPointF>{{0.74, 0.42}, {1.0, 0.24}, {1.0, 0.76}, {0.74, 0.58}}));
+    camera.closeSubpath();
+    camera.setFillRule(Qt::WindingFill);
+    QPainterPath slash;
+    slash.moveTo(0.08, 0.02);
+    slash.lineTo(0.9, 0.98);
+    return stretched(camera.subtracted(outlined(slash, 0.2)).united(outlined(slash, 0.08)), {1.3, 1.0});
+}
+
 Symbol photoFill()
 {
     // A framed picture of a hill under the sun, both cut out of the frame.
@@ -661,8 +675,10 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"circle.fill", circleFill},
         {"hand.raised.fill", handRaised},
         {"hand.raised.slash", handRaisedSlash},
+        {"hand.raised.slash.fill", handRaisedSlash},
         {"cursorarrow.motionlines", cursorMotion},
         {"camera.fill", cameraFill},
+        {"video.slash.fill", videoSlash},
         {"photo.fill", photoFill},
         {"speaker.fill", speakerFill},
         {"speaker.wave.3.fill", speakerWaves},
