@@ -2,7 +2,6 @@
 
 #include "App/Cloud/Cloud.h"
 #include "App/Cloud/CloudWindows.h"
-#include "App/Controls/Heading.h"
 #include "App/Guide/PettingGuide.h"
 #include "App/Guide/PettingGuideWindow.h"
 #include "App/Panel/NotchWindow.h"
@@ -24,10 +23,11 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       m_settings(std::make_unique<SettingsWindow>()),
       m_signIn(std::make_unique<SignInWindow>(services.theme, services.font))
 {
-    // Until the settings themselves are built, the window is an empty room with its title.
     m_settings->setFactory([this] {
-        return new RoomWindow(QStringLiteral("Tessiv Settings"), settingsSize,
-                              roomPage(m_services.theme, settingsSize, {new Heading(m_services.theme, m_services.font, QStringLiteral("Settings"), QString())}));
+        Cloud& cloud = this->cloud();
+        return new RoomWindow(QStringLiteral("Tessiv Settings"), SettingsView::size,
+                              new SettingsView({m_services.theme, m_services.font, viewServices(), cloud.sync(), cloud.friends(),
+                                                m_services.settingsRooms}));
     });
     m_guide = std::make_unique<PettingGuideWindow>(m_services.model.defaults, [this](std::function<void()> done) {
         return new PettingGuide(m_services.theme, m_services.font, viewServices(), std::move(done));

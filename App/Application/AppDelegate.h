@@ -9,10 +9,10 @@
 #include "App/Drawing/PetView.h"
 #include "App/Pet/PetModel.h"
 #include "App/Services/Updates.h"
+#include "App/Settings/SettingsView.h"
 #include "Kit/Cloud/CloudConfig.h"
 
 #include <QObject>
-#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -32,7 +32,6 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     static constexpr int openSettingsDelayMs = 500;
-    static constexpr QSize settingsSize{560, 640};
 
     // What the delegate's objects run on; every one outlives the delegate.
     struct Services {
@@ -53,6 +52,8 @@ public:
         // The offer to move into the applications folder; true when the application is quitting
         // for the move. None never offers.
         std::function<bool()> offerMove = {};
+        // The rooms of the settings window's tabs; none leaves every tab empty.
+        SettingsView::RoomMaker settingsRooms = {};
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);

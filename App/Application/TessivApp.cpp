@@ -1,14 +1,20 @@
 #include "App/Application/TessivApp.h"
 
+#include "App/Capture/HandCamera.h"
 #include "App/Cloud/Cloud.h"
 #include "App/Menu/MenuPanel.h"
 #include "App/Menu/MenuView.h"
 #include "App/Menu/TrayItem.h"
 #include "App/Services/MoveToApplications.h"
+#include "App/Settings/AccountRoom.h"
+#include "App/Settings/FriendsRoom.h"
+#include "App/Settings/PetRoom.h"
+#include "App/Settings/PettingRoom.h"
 #include "App/SignIn/SignInWindow.h"
 #include "App/Windows/SettingsWindow.h"
 #include "App/Windows/UpdateWindow.h"
 #include "Kit/Cloud/SupabaseBackend.h"
+#include "Kit/Hand/HandPainter.h"
 #include "Kit/Preferences.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Defaults/Defaults.h"
@@ -28,7 +34,11 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
       m_trash(folders.applicationSupport()),
       m_keychain(QString::fromLatin1(SupabaseBackend::keychainService)),
       m_font(RoundedFont::choose()),
-      m_sprites(m_font)
+      m_sprites(m_font),
+      m_capture(HandCaptureWindow::Services{
+          m_theme, m_font, m_cameraAccess, m_clock, [] { return std::make_unique<HandCamera>(); },
+          [this](const QImage& photo, const std::optional<HandGuide::Pose>& hint) { return HandPainter::paint(photo, hint, m_vision); },
+          [this] { m_shutter.play(); }})
 {
     Preferences::registerDefaults(m_defaults);
     m_theme.follow(m_scheme);
@@ -50,7 +60,8 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
             return MoveToApplications({m_defaults, m_dialogs, m_bundle, m_folders, m_processes,
                                        [this](const std::filesystem::path& item) { m_trash.moveToTrash(item); }, m_clock})
                 .offerIfNeeded();
-        }});
+        },
+        [this](SettingsTab tab) { return settingsRoom(tab); }});
     m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { menu().popUp(icon); });
 }
 
@@ -70,6 +81,33 @@ MenuPanel& TessivApp::menu()
         m_menu = std::make_unique<MenuPanel>(m_theme, view);
     }
     return *m_menu;
+}
+
+QWidget* TessivApp::settingsRoom(SettingsTab tab)
+{
+    PetModel& model = m_delegate->model();
+    Cloud& cloud = m_delegate->cloud();
+    switch (tab) {
+    case SettingsTab::pet:
+        return new PetRoom({m_theme, m_font, model, cloud.sync(), m_defaults, m_defaultPet});
+    case SettingsTab::petting:
+        return new PettingRoom({m_theme, m_font, model, m_defaults, m_clock});
+    case SettingsTab::friends:
+        return friendsRoom();
+    case SettingsTab::account:
+        return new AccountRoom({m_theme, m_font, cloud.account(), m_delegate->updates(), model, m_report, m_clock});
+    }
+    return nullptr;
+}
+
+QWidget* TessivApp::friendsRoom()
+{
+    PetModel& model = m_delegate->model();
+    Cloud& cloud = m_delegate->cloud();
+    auto* room = new FriendsRoom({m_theme, m_font, cloud.friends(), cloud.account(), m_defaults, m_friendPet, m_clock, model.sprite().image});
+    // The user's own board row shows the pet on screen, whichever it becomes while the tab is open.
+    QObject::connect(&model, &PetModel::spriteChanged, room, [room, &model] { room->setMyPicture(model.sprite().image); });
+    return room;
 }
 
 // The panel and the menu observe the model, which the delegate owns: they go first.

@@ -15,10 +15,16 @@
 #include "App/Pet/LazyVision.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
+#include "App/Services/CurrentReport.h"
+#include "App/Services/SystemValues.h"
+#include "App/Settings/DefaultPetImage.h"
+#include "App/Settings/SettingsTab.h"
 #include "App/Sound/QtPurrEngines.h"
+#include "App/Sound/ShutterSound.h"
 #include "App/Windows/Dialogs.h"
 #include "Kit/Clock.h"
 #include "Platform/Bundle/Bundle.h"
+#include "Platform/Camera/CameraAccess.h"
 #include "Platform/ColorScheme/ColorScheme.h"
 #include "Platform/HostedClient/KeychainSessionStore.h"
 #include "Platform/Keychain/Keychain.h"
@@ -29,6 +35,7 @@
 #include "Platform/Trash/Trash.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 
@@ -59,6 +66,10 @@ public:
     int run(Platform::SingleInstance& instance);
 
 private:
+    // The settings window's room for a tab, new each time.
+    QWidget* settingsRoom(SettingsTab tab);
+    QWidget* friendsRoom();
+
     LaunchMode m_mode;
     Platform::Defaults& m_defaults;
     const Platform::StandardFolders& m_folders;
@@ -69,7 +80,6 @@ private:
     DesktopPointer m_pointer;
     LazyVision m_vision;   // loaded with the first photo
     VisionPictureWork m_pictures{m_vision};
-    HandCaptureWindow m_capture;
     Platform::LoginItem m_loginItem;
     Platform::Processes m_processes;
     Platform::Trash m_trash;
@@ -83,6 +93,13 @@ private:
     Sprites m_sprites;
     HandFrames m_hands;
     PetBody m_bodies;
+    DefaultPetImage m_defaultPet;   // the Pet tab's picture of the built-in pet, drawn once
+    DefaultPetImage m_friendPet{DefaultPetImage::friendPixels};   // friends' built-in pets, drawn once
+    SystemValues m_system;
+    ReportSources m_report{m_defaults, m_bundle, m_system};
+    Platform::CameraAccess m_cameraAccess;
+    ShutterSound m_shutter;
+    HandCaptureWindow m_capture;   // ends an open capture before what it runs on goes
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MenuPanel> m_menu;
     std::unique_ptr<TrayItem> m_tray;

@@ -21,4 +21,12 @@ struct BoxLayout {
         layout->setContentsMargins(margins);
         return layout;
     }
+    // Takes every item out and deletes it with its widget, so that a list can be built again.
+    static void clear(QLayout* layout)
+    {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+    }
 };

@@ -18,6 +18,12 @@ void SymbolIcon::paintEvent(QPaintEvent*)
         painter.setBrush(m_theme.colour(*m_look.circle));
         painter.drawEllipse(QRectF(rect()));
     }
+    const QPointF centre = QRectF(rect()).center();
+    if (m_look.angle != 0) {
+        painter.translate(centre);
+        painter.rotate(m_look.angle);
+        painter.translate(-centre);
+    }
     if (m_symbol)
-        Symbols::paint(painter, *m_symbol, QRectF(rect()).center(), m_look.size, m_look.weight, m_theme.colour(m_look.colour));
+        Symbols::paint(painter, *m_symbol, centre, m_look.size, m_look.weight, m_theme.colour(m_look.colour));
 }

@@ -18,6 +18,7 @@ public:
         QFont::Weight weight = QFont::Normal;
         ThemeColour colour = Theme::ink;
         std::optional<ThemeColour> circle = std::nullopt;
+        double angle = 0;   // degrees clockwise about the frame's centre
     };
 
     SymbolIcon(Theme& theme, const QString& name, Look look, QSize frame, QWidget* parent = nullptr);

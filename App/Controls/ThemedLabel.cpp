@@ -1,6 +1,9 @@
 #include "App/Controls/ThemedLabel.h"
 
+#include "App/Look/FittedFont.h"
+
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -33,6 +36,13 @@ void ThemedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void ThemedLabel::setLeastScale(double share)
+{
+    m_leastScale = share;
+    updateGeometry();
+    update();
+}
+
 int ThemedLabel::flags() const
 {
     return static_cast<int>(m_alignment) | (m_wrap == Wrap::words ? Qt::TextWordWrap : 0);
@@ -46,9 +56,10 @@ QSize ThemedLabel::sizeHint() const
 
 QSize ThemedLabel::minimumSizeHint() const
 {
-    // A wrapping paragraph may be as narrow as its longest word; a line keeps its whole width.
+    // A wrapping paragraph may be as narrow as its longest word; a line keeps its whole width
+    // unless it may shrink and be cut.
     if (m_wrap == Wrap::none)
-        return sizeHint();
+        return m_leastScale < 1 ? QSize(0, sizeHint().height()) : sizeHint();
     const QFontMetrics metrics(font());
     int widest = 0;
     for (const QString& word : m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -65,6 +76,13 @@ void ThemedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(m_theme.colour(m_colour));
+    if (m_wrap == Wrap::none && m_leastScale < 1) {
+        const QFont fitted = fittedFont(font(), m_text, width(), m_leastScale);
+        painter.setFont(fitted);
+        painter.drawText(QRectF(rect()), (flags() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(fitted).elidedText(m_text, Qt::ElideRight, width()));
+        return;
+    }
     painter.setFont(font());
     painter.drawText(rect(), flags(), m_text);
 }

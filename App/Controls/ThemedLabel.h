@@ -20,6 +20,9 @@ public:
     void setText(const QString& text);
     // Leading and top unless told; a centred paragraph centres each of its lines.
     void setAlignment(Qt::Alignment alignment);
+    // A line too long for its width shrinks down to this share of its size, and past that is cut
+    // with an ellipsis; 1, the default, keeps the size and asks for the whole width.
+    void setLeastScale(double share);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -37,4 +40,5 @@ private:
     ThemeColour m_colour;
     Wrap m_wrap;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    double m_leastScale = 1;
 };

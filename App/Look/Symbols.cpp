@@ -422,6 +422,20 @@ Symbol cameraFill()
     return stretched(body.united(bump).subtracted(lens).united(eye), {1.2, 1.0});
 }
 
+Symbol videoSlash()
+{
+    // A film camera, its body and its lens hood to the right, struck through.
+    QPainterPath camera;
+    camera.addRoundedRect(QRectF(0.0, 0.2, 0.68, 0.6), 0.14, 0.14);
+    camera.addPolygon(QPolygonF(QList<QPointF>{{0.74, 0.42}, {1.0, 0.24}, {1.0, 0.76}, {0.74, 0.58}}));
+    camera.closeSubpath();
+    camera.setFillRule(Qt::WindingFill);
+    QPainterPath slash;
+    slash.moveTo(0.08, 0.02);
+    slash.lineTo(0.9, 0.98);
+    return stretched(camera.subtracted(outlined(slash, 0.2)).united(outlined(slash, 0.08)), {1.3, 1.0});
+}
+
 Symbol photoFill()
 {
     // A framed picture of a hill under the sun, both cut out of the frame.
@@ -518,6 +532,121 @@ Symbol laptop()
     return stretched(joined({screen, base}), {1.4, 1.0});
 }
 
+// A head over rounded shoulders, in the unit square: the shoulders are the top half of a
+// rounded box twice their height.
+QPainterPath person(QPointF head, double headRadius, QRectF shoulders)
+{
+    QPainterPath box;
+    box.addRoundedRect(QRectF(shoulders.left(), shoulders.top(), shoulders.width(), 2 * shoulders.height()), shoulders.width() * 0.42,
+                       shoulders.height() * 0.9);
+    QPainterPath visible;
+    visible.addRect(shoulders);
+    return joined({ellipse(head, headRadius, headRadius), box.intersected(visible)});
+}
+
+Symbol person2()
+{
+    // Two people, the one behind peeking out to the right of the one in front, a thin gap
+    // between them.
+    const QPainterPath front = person({0.36, 0.27}, 0.18, QRectF(0.04, 0.56, 0.64, 0.4));
+    const QPainterPath back = person({0.74, 0.25}, 0.15, QRectF(0.5, 0.5, 0.5, 0.36));
+    const QPainterPath gap = person({0.36, 0.27}, 0.24, QRectF(-0.02, 0.5, 0.76, 0.5));
+    return stretched(joined({front, back.subtracted(gap)}), {1.25, 1.0});
+}
+
+Symbol personCropCircle()
+{
+    // A disc with a person cut out of it, the shoulders reaching the rim.
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0, 0, 1, 1));
+    const QPainterPath cut = person({0.5, 0.37}, 0.17, QRectF(0.17, 0.63, 0.66, 0.4)).intersected(ellipse({0.5, 0.5}, 0.43, 0.43));
+    return stretched(disc.subtracted(cut), {1.0, 1.0});
+}
+
+Symbol catFace()
+{
+    // A round head with two pointed ears; eyes and nose are cut out of it.
+    QPainterPath head;
+    head.addEllipse(QRectF(0.04, 0.22, 0.92, 0.76));
+    QPainterPath ears;
+    ears.moveTo(0.08, 0.52);
+    ears.lineTo(0.1, 0.0);
+    ears.lineTo(0.42, 0.26);
+    ears.closeSubpath();
+    ears.moveTo(0.92, 0.52);
+    ears.lineTo(0.9, 0.0);
+    ears.lineTo(0.58, 0.26);
+    ears.closeSubpath();
+    QPainterPath face;
+    face.addEllipse(QPointF(0.33, 0.56), 0.07, 0.09);
+    face.addEllipse(QPointF(0.67, 0.56), 0.07, 0.09);
+    face.moveTo(0.43, 0.72);
+    face.lineTo(0.57, 0.72);
+    face.lineTo(0.5, 0.8);
+    face.closeSubpath();
+    return stretched(head.united(ears).subtracted(face), {1.05, 1.0});
+}
+
+Symbol dogFace()
+{
+    // A broad head with long ears hanging at its sides and a muzzle below; eyes and nose cut out.
+    QPainterPath head;
+    head.addRoundedRect(QRectF(0.2, 0.06, 0.6, 0.7), 0.28, 0.28);
+    head.addEllipse(QRectF(0.3, 0.52, 0.4, 0.42));
+    QPainterPath ears;
+    ears.addEllipse(QRectF(0.0, 0.1, 0.26, 0.56));
+    ears.addEllipse(QRectF(0.74, 0.1, 0.26, 0.56));
+    QPainterPath face;
+    face.addEllipse(QPointF(0.38, 0.42), 0.06, 0.07);
+    face.addEllipse(QPointF(0.62, 0.42), 0.06, 0.07);
+    face.addEllipse(QPointF(0.5, 0.66), 0.09, 0.065);
+    QPainterPath filled = head.united(ears);
+    return stretched(filled.subtracted(face), {1.1, 1.0});
+}
+
+Symbol ellipsis()
+{
+    // Round dots in a box four times as wide as high: the unit square's y is stretched less.
+    constexpr double r = 0.11, ry = r * 4;
+    return stretched(joined({ellipse({r, 0.5}, r, ry), ellipse({0.5, 0.5}, r, ry), ellipse({1 - r, 0.5}, r, ry)}), {1.0, 0.25});
+}
+
+Symbol chevronRight()
+{
+    QPainterPath line;
+    line.moveTo(0.2, 0.08);
+    line.lineTo(0.8, 0.5);
+    line.lineTo(0.2, 0.92);
+    return stretched(outlined(line, 0.2), {0.55, 1.0});
+}
+
+Symbol clockFace()
+{
+    // A ring with its hands, drawn as lines so that heavier weights thicken it like the others.
+    QPainterPath line;
+    line.addEllipse(QPointF(0.5, 0.5), 0.44, 0.44);
+    line.moveTo(0.5, 0.24);
+    line.lineTo(0.5, 0.5);
+    line.lineTo(0.7, 0.62);
+    return stretched(outlined(line, 0.1), {1.0, 1.0});
+}
+
+Symbol crown()
+{
+    QPainterPath p;
+    p.moveTo(0.04, 0.2);
+    p.lineTo(0.3, 0.48);
+    p.lineTo(0.5, 0.08);
+    p.lineTo(0.7, 0.48);
+    p.lineTo(0.96, 0.2);
+    p.lineTo(0.86, 0.78);
+    p.lineTo(0.14, 0.78);
+    p.closeSubpath();
+    QPainterPath band;
+    band.addRoundedRect(QRectF(0.14, 0.84, 0.72, 0.12), 0.04, 0.04);
+    return stretched(joined({p, band}), {1.2, 1.0});
+}
+
 }   // namespace
 
 std::optional<Symbol> Symbols::named(const QString& name)
@@ -546,8 +675,10 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"circle.fill", circleFill},
         {"hand.raised.fill", handRaised},
         {"hand.raised.slash", handRaisedSlash},
+        {"hand.raised.slash.fill", handRaisedSlash},
         {"cursorarrow.motionlines", cursorMotion},
         {"camera.fill", cameraFill},
+        {"video.slash.fill", videoSlash},
         {"photo.fill", photoFill},
         {"speaker.fill", speakerFill},
         {"speaker.wave.3.fill", speakerWaves},
@@ -557,6 +688,14 @@ std::optional<Symbol> Symbols::named(const QString& name)
         {"envelope.fill", envelopeFill},
         {"info.circle.fill", infoCircle},
         {"laptopcomputer", laptop},
+        {"person.2.fill", person2},
+        {"person.crop.circle.fill", personCropCircle},
+        {"cat.fill", catFace},
+        {"dog.fill", dogFace},
+        {"ellipsis", ellipsis},
+        {"chevron.right", chevronRight},
+        {"clock", clockFace},
+        {"crown", crown},
     };
     for (const auto& [key, make] : table)
         if (name == QLatin1String(key))

@@ -1,6 +1,6 @@
 #pragma once
 
-// The mood line's hearts in the menu: five in a row, the first ones filled.
+// The mood line's hearts: five in a row, the first ones filled; the menu's size unless told.
 
 #include "App/Look/Symbols.h"
 #include "App/Look/Theme.h"
@@ -15,7 +15,9 @@ public:
     static constexpr double heartSize = 10;
     static constexpr int heartSpacing = 2;
 
-    explicit MoodHearts(Theme& theme, QWidget* parent = nullptr);
+    explicit MoodHearts(Theme& theme, double size = heartSize, int spacing = heartSpacing, QWidget* parent = nullptr);
+
+    [[nodiscard]] int filled() const { return m_filled; }
 
     void setFilled(int filled);
 
@@ -26,6 +28,7 @@ private:
     Theme& m_theme;
     std::optional<Symbol> m_full;
     std::optional<Symbol> m_empty;
+    double m_size;
     double m_step = 0;
     int m_filled = 0;
 };

@@ -1,6 +1,6 @@
 #include "App/Pet/PetModel.h"
 
-#include "App/Capture/HandCaptureWindow.h"
+#include "App/Capture/HandCapture.h"
 #include "App/Pet/InBackground.h"
 #include "App/Pet/PhotoImport.h"
 #include "App/Pet/PictureWork.h"

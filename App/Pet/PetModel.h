@@ -31,7 +31,7 @@
 
 class Clock;
 class Dialogs;
-class HandCaptureWindow;
+class HandCapture;
 class HandStore;
 class LightSensor;
 struct PaintedHand;
@@ -80,7 +80,7 @@ public:
         PointerSource& pointer;
         Dialogs& dialogs;
         const PictureWork& pictures;
-        HandCaptureWindow& handCapture;
+        HandCapture& handCapture;
         Platform::LoginItem& loginItem;
         std::chrono::milliseconds lidRecheck = Presence::lidRecheckDelay;
         std::filesystem::path systemRoot = "/";   // where the computer's description is read

@@ -1,8 +1,12 @@
 #pragma once
 
 // The texts the Friends tab and its leaderboard build from other accounts' data: a letter
-// avatar's initial and XP totals grouped the way the user's locale groups numbers.
+// avatar's initial, XP totals grouped the way the user's locale groups numbers, and dates in the
+// user's locale and time zone.
 
+#include "Kit/Date.h"
+
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 
@@ -16,5 +20,24 @@ namespace FriendsFormat {
 [[nodiscard]] QString initial(const std::optional<QString>& name);
 // "1,250 XP" in English, "1.250 XP" in German.
 [[nodiscard]] QString xp(std::int64_t xp, const QLocale& locale = QLocale());
+
+// How dates are written: a locale and a time zone, the user's unless a test names others. The
+// wording is ICU's for that locale; a zone ICU does not know writes in UTC.
+struct DateStyle {
+    QString locale;   // "en_US", "de_DE"
+    QByteArray zone;  // an IANA name, "Europe/Berlin"
+
+    // The default QLocale and the system's zone.
+    [[nodiscard]] static DateStyle current();
+
+    // A named relative phrase with full unit words from now: "yesterday", "in 3 days", "2 hours ago".
+    [[nodiscard]] QString relative(Date date, Date now) const;
+    // The day and the abbreviated month in the locale's order, no year: "May 3", "3. Mai".
+    [[nodiscard]] QString dayMonth(Date date) const;
+    // The weekday in full with the hour and minute: "Monday 2:00 AM", "Montag, 02:00".
+    [[nodiscard]] QString weekdayTime(Date date) const;
+
+    friend bool operator==(const DateStyle&, const DateStyle&) = default;
+};
 
 }   // namespace FriendsFormat

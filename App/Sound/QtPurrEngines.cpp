@@ -1,5 +1,6 @@
 #include "App/Sound/QtPurrEngines.h"
 
+#include "App/Sound/OutputFormat.h"
 #include "App/Sound/PurrLoop.h"
 
 #include <QAudioDevice>
@@ -66,21 +67,6 @@ private:
     std::vector<float> m_scratch;   // for outputs without float samples; made before playing
 };
 
-// Mono float at the loop's rate where the output takes it, else the nearest it does.
-std::optional<QAudioFormat> formatFor(const QAudioDevice& device, double rate)
-{
-    for (const auto sampleFormat : {QAudioFormat::Float, QAudioFormat::Int16})
-        for (const int channels : {1, 2}) {
-            QAudioFormat format;
-            format.setSampleRate(static_cast<int>(std::lround(rate)));
-            format.setChannelCount(channels);
-            format.setSampleFormat(sampleFormat);
-            if (device.isFormatSupported(format))
-                return format;
-        }
-    return std::nullopt;
-}
-
 class QtPurrEngine : public PurrEngine {
 public:
     bool start(std::shared_ptr<PurrLoop> loop, std::shared_ptr<const PurrTarget> target)
@@ -92,7 +78,7 @@ public:
         std::future<bool> result = started.get_future();
         m_thread.reset(QThread::create([loop = std::move(loop), target = std::move(target), &started]() mutable {
             const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            const auto format = device.isNull() ? std::nullopt : formatFor(device, loop->rate());
+            const auto format = device.isNull() ? std::nullopt : outputFormat(device, loop->rate());
             if (!format) {
                 started.set_value(false);
                 return;

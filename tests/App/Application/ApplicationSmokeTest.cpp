@@ -17,17 +17,15 @@
 #include "App/SignIn/SignInWindow.h"
 #include "App/Windows/RoomWindow.h"
 #include "App/Windows/SettingsWindow.h"
-#include "Kit/Cloud/CloudConfig.h"
-#include "Kit/Cloud/SupabaseBackend.h"
 #include "Kit/Cloud/XPReporter.h"
 #include "Kit/Preferences.h"
 #include "Kit/Sensor/LightSensor.h"
 #include "Platform/Defaults/Defaults.h"
-#include "Platform/Keychain/Keychain.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
 #include "Tools/LocalService/LoopbackService.h"
 #include "tests/App/Application/Desk.h"
+#include "tests/App/Application/LocalCloud.h"
 #include "tests/App/Application/SignInSteps.h"
 #include "tests/FakeSysfs.h"
 #include "tests/MockBus.h"
@@ -131,18 +129,7 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     // The local service stands in for the hosted one, as the run command starts it.
     LoopbackService service;
     ASSERT_TRUE(service.isListening());
-    service.setStateful(true);
-    service.setDefaultPets(true);
-    setenv(CloudConfig::urlVariable, service.url().toString().toUtf8().constData(), 1);
-    setenv(CloudConfig::keyVariable, service.key().toUtf8().constData(), 1);
-    // A session an earlier run left in this keyring would sign in at launch.
-    {
-        Platform::Keychain keychain(QString::fromLatin1(SupabaseBackend::keychainService));
-        bool removed = false;
-        keychain.remove(QStringLiteral("sb-%1-auth-token").arg(service.url().host().section(u'.', 0, 0)),
-                        std::chrono::seconds(5), [&](bool) { removed = true; });
-        waitUntil([&] { return removed; }, 6000);
-    }
+    LocalCloud::use(service);
     const QString email = QStringLiteral("smoke@example.com");
 
     QApplication::setQuitOnLastWindowClosed(false);   // as the program entry has it
@@ -163,7 +150,8 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
     bool petted = false;
     auto view = [&]() -> SignInView* { return delegate.signIn().view(); };
     auto reports = [&] { return service.requests("/rest/v1/rpc/report_petting"); };
-    Desk::Script script(SignInSteps::inserted({
+    // After the eighth step a second launch of the real program reopens this one and ends with 0.
+    Desk::Script script(SignInSteps::inserted(SignInSteps::inserted({
         [&] {   // signed out: the sign-in window asks, the pet waits
             RoomWindow* window = delegate.signIn().window();
             if (!window || !window->isVisible() || !window->windowHandle()->isExposed())
@@ -204,22 +192,13 @@ TEST(ApplicationSmoke, RunsOnTheDesktopAndQuitsCleanly)
             return !reports().empty();
         },
         [&] { return !delegate.cloud().xp().inFlight() || delegate.cloud().xp().inFlight()->isDone(); },
-        [&] {   // a second launch of the real program reopens this one and ends with 0
-            second.start(QStringLiteral(TESSIV_PROGRAM), {});
-            return true;
-        },
-        [&] {
-            if (second.state() != QProcess::NotRunning)
-                return false;
-            secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
-            return true;
-        },
         [&] { return delegate.settings().window() && delegate.settings().window()->isVisible(); },
         [&] {
             std::raise(SIGTERM);
             return true;
         },
-    }, 1, SignInSteps::codeAndUsername(view, service, email, QStringLiteral("smoke_cat"))));
+    }, 8, Desk::secondLaunch(QStringLiteral(TESSIV_PROGRAM), second, secondExit)),
+        1, SignInSteps::codeAndUsername(view, service, email, QStringLiteral("smoke_cat"))));
     QTimer::singleShot(60000, [] { QCoreApplication::exit(9); });   // a hang fails, not the outcome
     const int status = app.run(instance);
 

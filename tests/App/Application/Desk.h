@@ -1,13 +1,14 @@
 #pragma once
 
-// What the tests of the whole application share: a script of steps on the event loop, the cat's
-// fur in a picture, and private folders for the program.
+// What the tests of the whole application share: a script of steps on the event loop, a second
+// launch of the program, the cat's fur in a picture, and private folders for the program.
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -48,6 +49,23 @@ private:
     std::size_t m_next = 0;
     QTimer m_poll;
 };
+
+// A second launch of the program: started, then awaited; its exit code, or -2 for a crash.
+inline std::vector<Script::Step> secondLaunch(const QString& program, QProcess& second, int& exitCode)
+{
+    return {
+        [&second, program] {
+            second.start(program, {});
+            return true;
+        },
+        [&second, &exitCode] {
+            if (second.state() != QProcess::NotRunning)
+                return false;
+            exitCode = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
+            return true;
+        },
+    };
+}
 
 inline void setFolder(const char* variable, const QTemporaryDir& root, const char* name)
 {

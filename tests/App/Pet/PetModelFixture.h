@@ -3,7 +3,7 @@
 // A pet model over temporary libraries and settings, with a hand-driven clock, pointer, session,
 // dialogs, picture work and hand capture, for the model's tests to drive tick by tick.
 
-#include "App/Capture/HandCaptureWindow.h"
+#include "App/Capture/HandCapture.h"
 #include "App/Pet/PetModel.h"
 #include "App/Pet/PictureWork.h"
 #include "App/Pet/PointerSource.h"
@@ -131,7 +131,7 @@ private:
 };
 
 // Keeps the completion for the test to call.
-class FakeCapture : public HandCaptureWindow {
+class FakeCapture : public HandCapture {
 public:
     Done done;
     void present(Done d) override { done = std::move(d); }

@@ -404,17 +404,6 @@ TEST_F(PetModelPicturesTest, ACapturedHandIsStoredAndChosen)
     EXPECT_EQ(model->hand()->kind, HandLook::Kind::image);
 }
 
-TEST_F(PetModelPicturesTest, TheCaptureWindowStandInCompletesWithoutAHand)
-{
-    HandCaptureWindow window;
-    std::optional<std::optional<PaintedHand>> got;
-    window.present([&got](std::optional<PaintedHand> hand) { got = std::move(hand); });
-    EXPECT_FALSE(got) << "never inside the call";
-    settle();
-    ASSERT_TRUE(got);
-    EXPECT_FALSE(*got);
-}
-
 struct HandImportCase {
     const char* name;
     bool readable;

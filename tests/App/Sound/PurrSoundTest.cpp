@@ -4,10 +4,10 @@
 #include "App/Sound/QtPurrEngines.h"
 #include "App/Sound/SoundFile.h"
 
+#include "tests/App/Sound/SinkRecorder.h"
 #include "tests/WaitUntil.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int rate = 44100;
+constexpr int rate = SinkRecorder::rate;
 
 // The root mean square of the recording between two times, in seconds from its start.
 double rms(const std::vector<float>& recording, double from, double to)
@@ -32,48 +32,6 @@ double rms(const std::vector<float>& recording, double from, double to)
     return std::sqrt(sum / static_cast<double>(b - a));
 }
 
-// Records the null sink's monitor as mono float samples.
-class Recorder {
-public:
-    explicit Recorder(const QString& sink)
-    {
-        m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
-                                                QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
-                                                QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--latency-msec=10")});
-    }
-    ~Recorder()
-    {
-        m_parec.kill();
-        m_parec.waitForFinished(2000);
-    }
-    bool started() { return m_parec.waitForStarted(2000); }
-    // Seconds recorded so far.
-    double seconds()
-    {
-        collect();
-        return static_cast<double>(m_samples.size()) / rate;
-    }
-    const std::vector<float>& samples()
-    {
-        collect();
-        return m_samples;
-    }
-
-private:
-    void collect()
-    {
-        m_bytes += m_parec.readAllStandardOutput();
-        const auto whole = m_bytes.size() / static_cast<qsizetype>(sizeof(float));
-        const auto* values = reinterpret_cast<const float*>(m_bytes.constData());
-        m_samples.insert(m_samples.end(), values, values + whole);
-        m_bytes.remove(0, whole * static_cast<qsizetype>(sizeof(float)));
-    }
-
-    QProcess m_parec;
-    QByteArray m_bytes;
-    std::vector<float> m_samples;
-};
-
 }   // namespace
 
 TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
@@ -81,7 +39,7 @@ TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
     const char* sink = std::getenv("TESSIV_TEST_SINK");
     if (!sink)
         GTEST_SKIP() << "needs the PulseAudio null sink of scripts/test-services (run the tests through scripts/test)";
-    Recorder recorder{QString::fromLatin1(sink)};
+    SinkRecorder recorder{QString::fromLatin1(sink)};
     ASSERT_TRUE(recorder.started()) << "parec (pulseaudio-utils) did not start";
     ASSERT_TRUE(waitUntil([&] { return recorder.seconds() > 0.1; }, 3000));
 

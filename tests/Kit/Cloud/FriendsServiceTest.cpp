@@ -6,9 +6,7 @@
 #include "tests/Kit/Cloud/ServiceUser.h"
 #include "tests/Kit/Cloud/Started.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,15 +56,6 @@ struct Person : ServiceUser {
     }
 };
 
-QByteArray pngOf(const QImage& picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(picture);
-    return png;
-}
-
 TEST(FriendsServiceTest, TwoAccountsBecomeFriendsAndSeeEachOthersBoardsAndPets)
 {
     LoopbackService service;
@@ -78,12 +67,11 @@ TEST(FriendsServiceTest, TwoAccountsBecomeFriendsAndSeeEachOthersBoardsAndPets)
 
     // Otto's photo pet, on screen, with a picture larger than the thumbnail size.
     const Uuid pet = Uuid::random();
-    const QString path = PetSync::picturePath(otto.id, pet);
     QImage photo(640, 480, QImage::Format_ARGB32);
     photo.fill(qRgba(200, 120, 40, 255));
-    run(otto.backend.insertPet(PetRow{pet, otto.id, QStringLiteral("Biscuit"), Species::dog, true, path}));
-    run(otto.backend.uploadPicture(pngOf(photo), path));
-    run(otto.backend.setActivePet(pet));
+    const std::optional<QString> shown = otto.addShownPet(otto.id, pet, QStringLiteral("Biscuit"), Species::dog, photo);
+    ASSERT_TRUE(shown);
+    const QString path = *shown;
 
     const Started<bool> asked(mia.friends.add(QStringLiteral(" @Otto")));
     ASSERT_TRUE(asked.waitDone(patience));

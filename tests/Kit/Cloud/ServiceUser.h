@@ -4,10 +4,15 @@
 // over it, signed in with the code the service made. Tests of the cloud models against the
 // service build their machines on it.
 
+#include "Kit/Cloud/PetSync.h"
 #include "Kit/Cloud/SupabaseBackend.h"
 #include "Platform/HostedClient/SessionStore.h"
 #include "Tools/LocalService/LoopbackService.h"
 #include "tests/Kit/Cloud/Started.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 
 #include <optional>
 
@@ -27,6 +32,26 @@ struct ServiceUser {
         if (!verified.waitDone())
             return std::nullopt;
         return verified.value();
+    }
+
+    // A photo pet of this user's with its picture uploaded, the one on screen; its storage path,
+    // or none when one of the calls failed.
+    std::optional<QString> addShownPet(const Uuid& owner, const Uuid& pet, const QString& name, Species species, const QImage& picture)
+    {
+        const QString path = PetSync::picturePath(owner, pet);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "png").write(picture);
+        // One call at a time: a task runs from the moment it is made.
+        const auto done = [](QCoro::Task<> task) {
+            const Started<> started(std::move(task));
+            return started.waitDone(10000) && started.value().has_value();
+        };
+        if (!done(backend.insertPet(PetRow{pet, owner, name, species, true, path})) || !done(backend.uploadPicture(png, path))
+            || !done(backend.setActivePet(pet)))
+            return std::nullopt;
+        return path;
     }
 
     Platform::MemorySessionStore sessions;
