@@ -58,6 +58,7 @@ public:
 
     [[nodiscard]] AppDelegate& delegate() const { return *m_delegate; }
     [[nodiscard]] TrayItem& tray() const { return *m_tray; }
+    [[nodiscard]] HandCaptureWindow& capture() { return m_capture; }
     // The tray's panel, made on first use over the account, which makes the cloud coordinator.
     [[nodiscard]] MenuPanel& menu();
 

@@ -7,6 +7,7 @@
 #include "App/Guide/PettingGuideWindow.h"
 #include "App/Panel/NotchWindow.h"
 #include "App/Settings/AccountRoom.h"
+#include "App/Settings/FriendsRoom.h"
 #include "App/Settings/PetRoom.h"
 #include "App/Settings/PettingRoom.h"
 #include "App/Settings/SettingsView.h"
@@ -64,7 +65,7 @@ bool showsRoomOf(QWidget* room, SettingsTab tab)
     case SettingsTab::account:
         return qobject_cast<AccountRoom*>(room) != nullptr;
     case SettingsTab::friends:
-        return room && !qobject_cast<PetRoom*>(room) && !qobject_cast<PettingRoom*>(room) && !qobject_cast<AccountRoom*>(room);
+        return qobject_cast<FriendsRoom*>(room) != nullptr;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "App/Capture/HandCamera.h"
 
+#include "tests/App/Capture/PalmClip.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,25 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Two seconds of the test palm photo in a 1920 × 1080 frame, as Theora, which GStreamer's base
-// plugins play.
-QString palmClip(const QTemporaryDir& dir)
-{
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        return {};
-    const QString clip = dir.filePath(QStringLiteral("palm.ogv"));
-    QProcess make;
-    make.start(ffmpeg, {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-loop"), QStringLiteral("1"),
-                        QStringLiteral("-i"), QStringLiteral(TESSIV_FIXTURES "/Vision/hand-palm.jpg"), QStringLiteral("-t"),
-                        QStringLiteral("2"), QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-vf"),
-                        QStringLiteral("scale=1440:1080,pad=1920:1080:240:0,format=yuv420p"), QStringLiteral("-c:v"),
-                        QStringLiteral("libtheora"), QStringLiteral("-q:v"), QStringLiteral("7"), clip});
-    if (!make.waitForFinished(60000) || make.exitCode() != 0)
-        return {};
-    return clip;
-}
 
 TEST(HandCamera, WithoutAVideoFileOrCameraConfigureFails)
 {
@@ -45,7 +28,7 @@ TEST(HandCamera, WithoutAVideoFileOrCameraConfigureFails)
 TEST(HandCamera, PlaysAVideoFileInPlaceOfACamera)
 {
     QTemporaryDir dir;
-    const QString clip = palmClip(dir);
+    const QString clip = PalmClip::make(dir);
     if (clip.isEmpty())
         GTEST_SKIP() << "ffmpeg with Theora is missing: no clip to play";
     HandCamera camera(clip, nullptr);

@@ -256,14 +256,15 @@ TEST_F(HandCaptureViewTest, EscapeCancelsButInTheReviewRetakesAndReturnUsesTheHa
     ASSERT_TRUE(waitUntil([&] { return !finished.empty(); }, 2000));
     EXPECT_EQ(finished, (std::vector<std::optional<PaintedHand>>{std::nullopt}));
 
+    // The keys go to the review once it is on screen, as a person sees it before pressing.
     readFor(4.125, readyHand(0.25));
-    ASSERT_TRUE(waitUntil([&] { return model->stage().kind == Kind::review; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return model->stage().kind == Kind::review && content<ReviewStage>() && content<ReviewStage>()->isVisible(); }, 5000));
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return model->stage().kind == Kind::live; }, 2000)) << "Escape retakes";
     EXPECT_EQ(finished.size(), 1u) << "and does not cancel";
 
     readFor(4.125, readyHand(0.25));
-    ASSERT_TRUE(waitUntil([&] { return model->stage().kind == Kind::review; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return model->stage().kind == Kind::review && content<ReviewStage>() && content<ReviewStage>()->isVisible(); }, 5000));
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 2000));
     EXPECT_EQ(finished.back(), FakePainter::hand());
