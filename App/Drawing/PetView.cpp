@@ -6,6 +6,7 @@
 #include "Kit/Preferences.h"
 #include "Platform/Defaults/Defaults.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -20,7 +21,7 @@ PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
     setAutoFillBackground(false);
 
     const PetModel& model = m_services.model;
-    connect(m_timeline, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(m_timeline, &QTimer::timeout, this, &PetView::step);
     // Each change of what the body looks like re-evaluates the pre-rendered body; every change repaints.
     for (auto signal : {&PetModel::spriteChanged, &PetModel::happinessChanged})
         connect(&model, signal, this, &PetView::evaluate);
@@ -90,35 +91,73 @@ void PetView::retime()
     update();
 }
 
-void PetView::drawFrame(QPainter& painter) const
+PetView::State PetView::state() const
 {
     const PetModel& model = m_services.model;
-    const State state{model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
-                      Preferences::still(m_services.defaults)};
-    const XPBursts none;
-    PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
-    PetDrawing::draw(painter, size(), m_services.clock.now().seconds, state, model.floaters(),
-                     m_use == Use::preview ? none : model.xpBursts(), m_petHeight, m_body, pictures);
+    return {model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
+            Preferences::still(m_services.defaults)};
 }
 
-void PetView::paintEvent(QPaintEvent*)
+const XPBursts& PetView::bursts() const
 {
-    QPainter painter(this);
-    if (!onFrame) {
-        drawFrame(painter);
+    static const XPBursts none;
+    return m_use == Use::preview ? none : m_services.model.xpBursts();
+}
+
+// A timeline step: what would be painted now, against what was painted last.
+void PetView::step()
+{
+    const PetDrawing::Footprint next = PetDrawing::footprint(size(), m_services.clock.now().seconds, state(),
+                                                             m_services.model.floaters(), bursts(), m_petHeight,
+                                                             devicePixelRatioF());
+    if (!m_painted) {
+        update();
         return;
     }
-    const QImage frame = render(devicePixelRatioF());
+    if (next.marks == m_painted->marks)
+        return;
+    // Two points more on every side: the smoothing of transformed pictures, and the few
+    // milliseconds the pet moves on before the paint.
+    update((next.extent | m_painted->extent).toAlignedRect().adjusted(-2, -2, 2, 2) & rect());
+}
+
+void PetView::drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const
+{
+    const State now = state();
+    PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
+    PetDrawing::inStrips(painter, deviceRect, scale, [&] {
+        PetDrawing::draw(painter, size(), time, now, m_services.model.floaters(), bursts(), m_petHeight, m_body, pictures);
+    });
+}
+
+void PetView::paintEvent(QPaintEvent* event)
+{
+    const double time = m_services.clock.now().seconds;
+    const double scale = devicePixelRatioF();
+    m_painted = PetDrawing::footprint(size(), time, state(), m_services.model.floaters(), bursts(), m_petHeight, scale);
+    ++m_paintedFrames;
+    QPainter painter(this);
+    if (!onFrame) {
+        const QRectF area = event->rect();
+        drawFrame(painter, time, QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect(), scale);
+        return;
+    }
+    const QImage frame = render(scale, time);
     painter.drawImage(QPointF(0, 0), frame);
     onFrame(frame);
 }
 
 QImage PetView::render(double scale) const
 {
+    return render(scale, m_services.clock.now().seconds);
+}
+
+QImage PetView::render(double scale, double time) const
+{
     QImage image = PetDrawing::canvas(size(), scale);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    drawFrame(painter);
+    drawFrame(painter, time, image.rect(), scale);
     return image;
 }
