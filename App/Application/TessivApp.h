@@ -59,6 +59,8 @@ public:
     int run(Platform::SingleInstance& instance);
 
 private:
+    void releaseVisionAfterImports();
+
     LaunchMode m_mode;
     Platform::Defaults& m_defaults;
     const Platform::StandardFolders& m_folders;
