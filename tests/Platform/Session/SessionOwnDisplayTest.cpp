@@ -1,22 +1,10 @@
 #include "Platform/Session/Session.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "tests/Platform/Session/OpenSockets.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-int openSockets()
-{
-    int sockets = 0;
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
-    return sockets;
-}
-
-}   // namespace
 
 // A program on the X server asks over the connection Qt already holds.
 TEST(SessionOwnDisplay, DisplaySleepIsAskedOverTheProgramsOwnConnection)
