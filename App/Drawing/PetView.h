@@ -3,7 +3,7 @@
 // The pet as a widget: one PetDrawing frame of the model's state per redraw, on a timeline whose
 // interval follows the model's draw rate. The rate is a ceiling: a step of the timeline repaints
 // only a frame that differs by a device pixel from the one painted last, and only where the two
-// differ. The timeline stops while the rate says stopped, and for the panel while the pet is not
+// differ; the timeline sleeps through the steps that would not. The timeline stops while the rate says stopped, and for the panel while the pet is not
 // shown; a change of the model still repaints. The widget takes no mouse input, so clicks reach
 // whatever hosts it.
 
@@ -60,7 +60,7 @@ public:
 
     [[nodiscard]] double petHeight() const { return m_petHeight; }
     [[nodiscard]] bool isPreview() const { return m_use == Use::preview; }
-    // Whether the timeline runs, and its interval in milliseconds.
+    // Whether the timeline runs, and the draw rate's interval in milliseconds.
     [[nodiscard]] bool isAnimating() const;
     [[nodiscard]] int frameInterval() const;
     // Frames painted so far.
@@ -84,6 +84,8 @@ private:
     void evaluate();
     void retime();
     void step();
+    void plan();
+    [[nodiscard]] PetDrawing::Footprint footprint(double time) const;
     [[nodiscard]] State state() const;
     [[nodiscard]] const XPBursts& bursts() const;
     void drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const;
@@ -96,4 +98,10 @@ private:
     bool m_counted = false;   // a preview on screen, counted by the model
     std::optional<PetDrawing::Footprint> m_painted;   // of the frame painted last
     int m_paintedFrames = 0;
+    bool m_running = false;   // the timeline runs: not stopped by the rate, nor by a hidden pet
+    int m_interval = 0;       // ms, the draw rate's
+    Floaters m_plannedFloaters;   // as the last plan saw them
+    XPBursts m_plannedBursts;
+
+    static constexpr double lookAhead = 1;   // seconds of steps evaluated at once
 };

@@ -423,6 +423,7 @@ void PetModel::updateDrawing()
     Observable::publish(this, m_petShown, m_windowVisible && !m_presence->isAway(), &PetModel::petShownChanged);
     if (isStarted())
         retimeTick(m_services.clock.now());
+    Q_EMIT drawingUpdated();
 }
 
 // ---- pictures, libraries and imports
