@@ -10,13 +10,15 @@ BuiltInSource::BuiltInSource(const Platform::AmbientLight& light, double periodM
     auto services = light.services();
     if (!services)
         throw std::runtime_error("no sysfs services available");
-    for (; m_chosen < services->size(); ++m_chosen) {
-        if ((*services)[m_chosen].lux())
+    for (Platform::AmbientLightService& service : *services) {
+        Platform::AmbientLightReader reader(std::move(service));
+        if (reader.lux()) {
+            m_reader = std::move(reader);
             break;
+        }
     }
-    if (m_chosen == services->size())
+    if (!m_reader)
         throw std::runtime_error("no ambient light sensor found on this machine");
-    m_services = std::move(*services);
     m_originMs = m_clock->nowMs();
 }
 
@@ -31,7 +33,7 @@ int32_t BuiltInSource::read(double& tMs, double& lux)
     if (m_deadlineMs < after)
         m_deadlineMs = after;
     tMs = after - m_originMs;
-    lux = m_services[m_chosen].lux().value_or(-1);
+    lux = m_reader->lux().value_or(-1);
     return 1;
 }
 

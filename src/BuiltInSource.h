@@ -7,10 +7,11 @@
 #include "src/MonotonicClock.h"
 
 #include "Platform/AmbientLight/AmbientLight.h"
+#include "Platform/AmbientLight/AmbientLightReader.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 
 namespace wb {
 
@@ -24,8 +25,7 @@ public:
     int32_t read(double& tMs, double& lux);
 
 private:
-    std::vector<Platform::AmbientLightService> m_services;
-    std::size_t m_chosen = 0;
+    std::optional<Platform::AmbientLightReader> m_reader;   // keeps the chosen device's files open
     double m_periodMs;
     double m_originMs;
     double m_deadlineMs = 0;   // 0 until the first read

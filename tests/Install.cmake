@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that each file lands in its standard place.
-# Run as: cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -P Install.cmake
+# Run as: cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -DLIBDIR=<library folder> -P Install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
@@ -13,6 +13,7 @@ foreach(path
         share/tessiv/models/nanodet.json
         bin/tessiv
         bin/tessiv-info.json
+        ${LIBDIR}/tessiv/libtessiv-sound-decoder.so
 )
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")

@@ -5,6 +5,7 @@
 #include "App/Menu/MenuPanel.h"
 #include "App/Menu/MenuView.h"
 #include "App/Menu/TrayItem.h"
+#include "App/Pet/PetModel.h"
 #include "App/Services/MoveToApplications.h"
 #include "App/Settings/AccountRoom.h"
 #include "App/Settings/FriendsRoom.h"
@@ -63,6 +64,23 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
         },
         [this](SettingsTab tab) { return settingsRoom(tab); }});
     m_tray = std::make_unique<TrayItem>(m_theme, [this](QRect icon) { menu().popUp(icon); });
+    releaseVisionAfterImports();
+}
+
+// Between imports the models would hold most of the program's memory; the next import loads them
+// again. A turn later, so the finished import's own hand-over has let go of its pictures first.
+void TessivApp::releaseVisionAfterImports()
+{
+    const PetModel& model = m_delegate->model();
+    const auto idle = [&model] { return !model.importing() && !model.importingHand(); };
+    for (auto signal : {&PetModel::importingChanged, &PetModel::importingHandChanged})
+        connect(&model, signal, this, [this, idle] {
+            if (idle())
+                QTimer::singleShot(0, this, [this, idle] {
+                    if (idle())
+                        m_vision.release();
+                });
+        });
 }
 
 MenuPanel& TessivApp::menu()

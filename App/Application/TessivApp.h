@@ -70,6 +70,7 @@ private:
     // The settings window's room for a tab, new each time.
     QWidget* settingsRoom(SettingsTab tab);
     QWidget* friendsRoom();
+    void releaseVisionAfterImports();
 
     LaunchMode m_mode;
     Platform::Defaults& m_defaults;

@@ -8,6 +8,7 @@
 #include "Kit/Pet/PetPlacement.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -45,14 +46,48 @@ void drawCentred(QPainter& painter, const QImage& sprite)
     painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
 }
 
-void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook& look, const HandPose& p,
-              const PetPose& pose, const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
+// Where the hand goes: its anchor on the canvas, its turn and opacity, and its picture's rect
+// around the anchor (the emoji's own picture sets its rect when drawn).
+struct HandPlacement {
+    QPointF anchor;
+    double rotation = 0;
+    double opacity = 0;
+    QRectF drawn;
+};
+
+HandPlacement handPlacement(const PetDrawing::State& state, const HandLook& look, const HandPose& p, const PetPose& pose,
+                            const PetDrawing::Layout& layout)
 {
     const double w = layout.size.width(), h = layout.size.height();
     const double top = state.sprite.isCutout ? PetCutout::top(state.sprite.topEdge, p.x + 0.35, p.x + 0.65) : 0;
     const QSizeF size = PetDrawing::handSize(look, layout.size);
     const double hw = size.width(), hh = size.height();
     const double sink = look.kind == HandLook::Kind::emoji ? 0.16 : 0.05;
+    return {QPointF(layout.feet.x() + w * p.x,
+                    layout.feet.y() - pose.lift - h * pose.scaleY * (1 - top) + h * sink + 4 * p.press
+                        - 0.8 * (1 - p.reach) * hh),
+            p.rotation, p.reach, QRectF(-hw / 2, -hh, hw, hh)};
+}
+
+// The painted frames a press falls between, and how far towards the second.
+struct FrameBlend {
+    int first = 0;
+    int second = 0;
+    double fraction = 0;
+};
+
+FrameBlend frameBlend(double press, int frames)
+{
+    const double q = std::clamp(press, 0.0, 1.0) * (frames - 1);
+    const int i = std::min(frames - 1, static_cast<int>(q));
+    return {i, std::min(i + 1, frames - 1), q - i};
+}
+
+void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook& look, const HandPose& p,
+              const PetPose& pose, const PetDrawing::Layout& layout, PetDrawing::Pictures& pictures)
+{
+    const HandPlacement placed = handPlacement(state, look, p, pose, layout);
+    const double hh = placed.drawn.height();
     const double scale = PetDrawing::deviceScale(painter);
     const auto pixels = [scale](QSizeF points) {
         return QSize(static_cast<int>(std::ceil(points.width() * scale)), static_cast<int>(std::ceil(points.height() * scale)));
@@ -60,7 +95,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
 
     // The picture to draw with its shadow, and where it goes around the anchor.
     QImage picture;
-    QRectF drawn(-hw / 2, -hh, hw, hh);
+    QRectF drawn = placed.drawn;
     switch (look.kind) {
     case HandLook::Kind::image:
         picture = pictures.hands.shadowed(look.image, pixels(drawn.size()), scale);
@@ -69,10 +104,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
         const int n = static_cast<int>(look.frames.size());
         if (n == 0)
             return;
-        const double q = std::clamp(p.press, 0.0, 1.0) * (n - 1);
-        const int i = std::min(n - 1, static_cast<int>(q));
-        const int j = std::min(i + 1, n - 1);
-        const double f = q - i;
+        const auto [i, j, f] = frameBlend(p.press, n);
         picture = pictures.hands.shadowed(look.frames[static_cast<std::size_t>(i)], pixels(drawn.size()), scale);
         if (f > 0.001 && j != i)
             picture = HandFrames::crossFade(
@@ -93,11 +125,9 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
         return;
 
     painter.save();
-    painter.setOpacity(p.reach);
-    painter.translate(layout.feet.x() + w * p.x,
-                      layout.feet.y() - pose.lift - h * pose.scaleY * (1 - top) + h * sink + 4 * p.press
-                          - 0.8 * (1 - p.reach) * hh);
-    painter.rotate(p.rotation);
+    painter.setOpacity(placed.opacity);
+    painter.translate(placed.anchor);
+    painter.rotate(placed.rotation);
     const double m = HandFrames::margin;
     painter.drawImage(drawn.adjusted(-m, -m, m, m), picture);
     painter.restore();
@@ -256,6 +286,88 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, const
     drawFloaters(painter, time, floaters, at, pictures);
     drawBursts(painter, time, bursts, at, pictures);
     painter.restore();
+}
+
+Footprint footprint(QSizeF size, double time, const State& state, const Floaters& floaters, const XPBursts& bursts,
+                    double petHeight, double scale)
+{
+    const Layout at = layout(state.sprite.image, size, petHeight);
+    const double w = at.size.width(), h = at.size.height();
+    const PetPose pose = PetAnimator::pose(state.activity, time, state.activitySince, state.gloom, state.still);
+    const bool resting = state.activity == Mood::Activity::awake || state.activity == Mood::Activity::sleepy;
+    const double rainTime = state.still && resting ? 0 : time;
+
+    Footprint print;
+    std::vector<long long>& marks = print.marks;
+    const auto pixel = [&](double points) { return std::llround(points * scale); };
+    const auto alpha = [&](double opacity) { return std::llround(std::clamp(opacity, 0.0, 1.0) * 255); };
+    const auto corners = [&](const QTransform& t, const QRectF& r) {
+        for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            const QPointF mapped = t.map(corner);
+            marks.push_back(pixel(mapped.x()));
+            marks.push_back(pixel(mapped.y()));
+        }
+    };
+    marks.insert(marks.end(), {state.sprite.image.cacheKey(), PetBody::gloomStep(state.gloom), pixel(size.width()),
+                               pixel(size.height()), std::llround(scale * 1000)});
+
+    QTransform body;
+    body.translate(at.feet.x(), at.feet.y() - pose.lift);
+    body.rotate(pose.rotation);
+    body.scale(pose.scaleX, pose.scaleY);
+    const QRectF rect(-w / 2, -h, w, h);
+    corners(body, rect);
+    marks.push_back(alpha(pose.opacity));
+    // The shadow and frame lie within the body's margin, and so does the rain.
+    const double edge = PetBody::margin + 2;
+    print.extent = body.mapRect(rect.adjusted(-edge, -edge, edge, edge));
+    if (state.gloom > 0.01) {
+        for (int i = 0; i < static_cast<int>(rainLengths.size()); ++i) {
+            marks.push_back(pixel(0.8 * std::sin(1.3 * rainTime + i)));
+            marks.push_back(alpha(0.95 * state.gloom * (0.8 + 0.2 * std::sin(1.7 * rainTime + 0.9 * i))));
+        }
+    }
+
+    if (state.hand)
+        if (const std::optional<HandPose> p = PetAnimator::hand(state.activity, time, state.activitySince)) {
+            const HandPlacement placed = handPlacement(state, *state.hand, *p, pose, at);
+            QTransform hand;
+            hand.translate(placed.anchor.x(), placed.anchor.y());
+            hand.rotate(placed.rotation);
+            corners(hand, placed.drawn);
+            marks.push_back(alpha(placed.opacity));
+            if (state.hand->kind == HandLook::Kind::painted && !state.hand->frames.empty()) {
+                const FrameBlend blend = frameBlend(p->press, static_cast<int>(state.hand->frames.size()));
+                marks.insert(marks.end(), {blend.first, blend.second, alpha(blend.fraction)});
+            }
+            // The emoji's picture is a little larger than its nominal square.
+            const double m = HandFrames::margin + (state.hand->kind == HandLook::Kind::emoji ? placed.drawn.height() / 2 : 2);
+            print.extent |= hand.mapRect(placed.drawn.adjusted(-m, -m, m, m));
+        }
+
+    // Hearts, sleep marks and bursts rise above the body: the whole canvas is theirs.
+    const std::vector<Floaters::Frame> floating = floaters.frames(time, w);
+    for (const Floaters::Frame& frame : floating)
+        marks.insert(marks.end(), {static_cast<long long>(frame.kind), pixel(frame.x), pixel(frame.y),
+                                   pixel(16 * frame.scale), alpha(frame.opacity)});
+    const bool bursting = !bursts.frames(time, w, h).empty();
+    if (bursting)
+        marks.push_back(std::llround(time * 1000));   // labels turn, scale and twinkle at once: always new
+    if (!floating.empty() || bursting)
+        print.extent = QRectF(QPointF(0, 0), size);
+    return print;
+}
+
+void inStrips(QPainter& painter, const QRect& deviceRect, double scale, const std::function<void()>& paint)
+{
+    for (int top = deviceRect.top(); top <= deviceRect.bottom(); top += stripRows) {
+        const int rows = std::min(stripRows, deviceRect.bottom() + 1 - top);
+        painter.save();
+        painter.setClipRect(QRectF(deviceRect.left() / scale, top / scale, deviceRect.width() / scale, rows / scale),
+                            Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
 }
 
 }   // namespace PetDrawing

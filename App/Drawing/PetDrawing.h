@@ -16,11 +16,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class HandFrames;
 class QPainter;
@@ -65,6 +68,22 @@ extern const std::array<QColor, 6> burstTints;
 // from the very picture of the state's sprite at the very body size.
 void draw(QPainter& painter, QSizeF size, double time, const State& state, const Floaters& floaters,
           const XPBursts& bursts, double petHeight, const std::optional<PetBody::Rendered>& body, Pictures& pictures);
+
+// What one frame puts on the canvas, to the device pixel, and where. Two frames with equal marks
+// look alike at that scale (nothing drawn moved or faded by a device pixel or a step of alpha), so
+// the second need not be painted; nothing of the frame lies outside its extent.
+struct Footprint {
+    std::vector<long long> marks;
+    QRectF extent;   // canvas points
+};
+[[nodiscard]] Footprint footprint(QSizeF size, double time, const State& state, const Floaters& floaters,
+                                  const XPBursts& bursts, double petHeight, double scale);
+
+// Rows of device pixels a strip may hold: Qt's raster engine hands 96 rows and more to its
+// thread pool, which costs more in waking threads than a pet frame costs to draw.
+inline constexpr int stripRows = 64;
+// Runs paint once per strip of the device rect, clipped to it (and to the painter's own clip).
+void inStrips(QPainter& painter, const QRect& deviceRect, double scale, const std::function<void()>& paint);
 
 void gloomLines(QPainter& painter, const QRectF& rect, double gloom, double time);
 [[nodiscard]] QSizeF handSize(const HandLook& look, QSizeF pet);

@@ -6,9 +6,11 @@
 #include "Kit/Preferences.h"
 #include "Platform/Defaults/Defaults.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
@@ -20,7 +22,14 @@ PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
     setAutoFillBackground(false);
 
     const PetModel& model = m_services.model;
-    connect(m_timeline, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_timeline->setSingleShot(true);
+    connect(m_timeline, &QTimer::timeout, this, &PetView::step);
+    // The tick moves hearts and bursts on without a signal of their own.
+    connect(&model, &PetModel::drawingUpdated, this, [this] {
+        const PetModel& model = m_services.model;
+        if (model.floaters() != m_plannedFloaters || (m_use == Use::panel && model.xpBursts() != m_plannedBursts))
+            step();
+    });
     // Each change of what the body looks like re-evaluates the pre-rendered body; every change repaints.
     for (auto signal : {&PetModel::spriteChanged, &PetModel::happinessChanged})
         connect(&model, signal, this, &PetView::evaluate);
@@ -60,12 +69,12 @@ void PetView::hideEvent(QHideEvent* event)
 
 bool PetView::isAnimating() const
 {
-    return m_timeline->isActive();
+    return m_running;
 }
 
 int PetView::frameInterval() const
 {
-    return m_timeline->interval();
+    return m_interval;
 }
 
 void PetView::evaluate()
@@ -79,46 +88,115 @@ void PetView::retime()
 {
     const PetModel& model = m_services.model;
     const DrawRate rate = model.drawRate();
-    const bool paused = rate == DrawRate::stopped || (m_use == Use::panel && !model.petShown());
-    if (paused) {
+    m_running = !(rate == DrawRate::stopped || (m_use == Use::panel && !model.petShown()));
+    m_interval = static_cast<int>(std::lround(rate.interval() * 1000));
+    if (!m_running)
         m_timeline->stop();
-    } else {
-        m_timeline->setInterval(static_cast<int>(std::lround(rate.interval() * 1000)));
-        if (!m_timeline->isActive())
-            m_timeline->start();
-    }
     update();
 }
 
-void PetView::drawFrame(QPainter& painter) const
+PetView::State PetView::state() const
 {
     const PetModel& model = m_services.model;
-    const State state{model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
-                      Preferences::still(m_services.defaults)};
-    const XPBursts none;
-    PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
-    PetDrawing::draw(painter, size(), m_services.clock.now().seconds, state, model.floaters(),
-                     m_use == Use::preview ? none : model.xpBursts(), m_petHeight, m_body, pictures);
+    return {model.sprite(), model.activity(), model.activitySince(), model.gloom(), model.hand(),
+            Preferences::still(m_services.defaults)};
 }
 
-void PetView::paintEvent(QPaintEvent*)
+const XPBursts& PetView::bursts() const
 {
-    QPainter painter(this);
-    if (!onFrame) {
-        drawFrame(painter);
+    static const XPBursts none;
+    return m_use == Use::preview ? none : m_services.model.xpBursts();
+}
+
+// A step of the timeline: what would be painted now, against what was painted last.
+void PetView::step()
+{
+    if (!m_running)
+        return;
+    if (!m_painted) {
+        update();
         return;
     }
-    const QImage frame = render(devicePixelRatioF());
+    const PetDrawing::Footprint next = footprint(m_services.clock.now().seconds);
+    if (next.marks == m_painted->marks) {
+        plan();
+        return;
+    }
+    // Two points more on every side: the smoothing of transformed pictures, and the few
+    // milliseconds the pet moves on before the paint.
+    const QRect dirty = (next.extent | m_painted->extent).toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    if (dirty.isEmpty()) {
+        // Nothing of either frame on the widget: no paint comes to plan the next step.
+        m_painted = next;
+        plan();
+        return;
+    }
+    update(dirty);
+}
+
+// The steps of the draw rate from now on are evaluated ahead, and the timeline wakes at the first
+// whose frame differs from the one painted: the frames and their times are those of stepping
+// through every one, without the wake-ups in between. Whatever changes the inputs of a frame in
+// the meantime (the model's signals, the tick's hearts and bursts) steps again at once.
+void PetView::plan()
+{
+    if (!m_running)
+        return;
+    const PetModel& model = m_services.model;
+    m_plannedFloaters = model.floaters();
+    m_plannedBursts = model.xpBursts();
+    const double now = m_services.clock.now().seconds;
+    const int steps = std::max(1, static_cast<int>(lookAhead * 1000 / std::max(1, m_interval)));
+    int k = 1;
+    if (m_painted)
+        while (k < steps && footprint(now + k * m_interval / 1000.0).marks == m_painted->marks)
+            ++k;
+    m_timeline->start(k * m_interval);
+}
+
+PetDrawing::Footprint PetView::footprint(double time) const
+{
+    return PetDrawing::footprint(size(), time, state(), m_services.model.floaters(), bursts(), m_petHeight, devicePixelRatioF());
+}
+
+void PetView::drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const
+{
+    const State now = state();
+    PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
+    PetDrawing::inStrips(painter, deviceRect, scale, [&] {
+        PetDrawing::draw(painter, size(), time, now, m_services.model.floaters(), bursts(), m_petHeight, m_body, pictures);
+    });
+}
+
+void PetView::paintEvent(QPaintEvent* event)
+{
+    const double time = m_services.clock.now().seconds;
+    const double scale = devicePixelRatioF();
+    m_painted = footprint(time);
+    ++m_paintedFrames;
+    plan();
+    QPainter painter(this);
+    if (!onFrame) {
+        const QRectF area = event->rect();
+        drawFrame(painter, time, QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect(), scale);
+        return;
+    }
+    const QImage frame = render(scale, time);
     painter.drawImage(QPointF(0, 0), frame);
     onFrame(frame);
 }
 
 QImage PetView::render(double scale) const
 {
+    return render(scale, m_services.clock.now().seconds);
+}
+
+QImage PetView::render(double scale, double time) const
+{
     QImage image = PetDrawing::canvas(size(), scale);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    drawFrame(painter);
+    drawFrame(painter, time, image.rect(), scale);
     return image;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // The pet as a widget: one PetDrawing frame of the model's state per redraw, on a timeline whose
-// interval follows the model's draw rate. The timeline stops while the rate says stopped, and for
-// the panel while the pet is not shown; a change of the model still repaints. The widget takes
-// no mouse input, so clicks reach whatever hosts it.
+// interval follows the model's draw rate. The rate is a ceiling: a step of the timeline repaints
+// only a frame that differs by a device pixel from the one painted last, and only where the two
+// differ; the timeline sleeps through the steps that would not. The timeline stops while the rate says stopped, and for the panel while the pet is not
+// shown; a change of the model still repaints. The widget takes no mouse input, so clicks reach
+// whatever hosts it.
 
 #include "App/Drawing/PetDrawing.h"
 
@@ -58,13 +60,16 @@ public:
 
     [[nodiscard]] double petHeight() const { return m_petHeight; }
     [[nodiscard]] bool isPreview() const { return m_use == Use::preview; }
-    // Whether the timeline runs, and its interval in milliseconds.
+    // Whether the timeline runs, and the draw rate's interval in milliseconds.
     [[nodiscard]] bool isAnimating() const;
     [[nodiscard]] int frameInterval() const;
+    // Frames painted so far.
+    [[nodiscard]] int paintedFrames() const { return m_paintedFrames; }
 
     // The frame at the clock's time into a picture of the view's size at scale pixels per point,
     // as a paint would draw it.
     [[nodiscard]] QImage render(double scale) const;
+    [[nodiscard]] QImage render(double scale, double time) const;
 
     // Where set, every paint draws its frame offscreen at the screen's scale first and hands it
     // here (a window without a compositor cuts itself to it).
@@ -78,7 +83,12 @@ protected:
 private:
     void evaluate();
     void retime();
-    void drawFrame(QPainter& painter) const;
+    void step();
+    void plan();
+    [[nodiscard]] PetDrawing::Footprint footprint(double time) const;
+    [[nodiscard]] State state() const;
+    [[nodiscard]] const XPBursts& bursts() const;
+    void drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const;
 
     Services m_services;
     double m_petHeight;
@@ -86,4 +96,12 @@ private:
     std::optional<PetBody::Rendered> m_body;
     QTimer* m_timeline;
     bool m_counted = false;   // a preview on screen, counted by the model
+    std::optional<PetDrawing::Footprint> m_painted;   // of the frame painted last
+    int m_paintedFrames = 0;
+    bool m_running = false;   // the timeline runs: not stopped by the rate, nor by a hidden pet
+    int m_interval = 0;       // ms, the draw rate's
+    Floaters m_plannedFloaters;   // as the last plan saw them
+    XPBursts m_plannedBursts;
+
+    static constexpr double lookAhead = 1;   // seconds of steps evaluated at once
 };

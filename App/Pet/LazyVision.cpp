@@ -2,6 +2,8 @@
 
 #include "Platform/Vision/OpenCvVision.h"
 
+#include <malloc.h>
+
 LazyVision::LazyVision(Make make) : m_make(std::move(make)) {}
 
 LazyVision::~LazyVision() = default;
@@ -11,29 +13,53 @@ LazyVision::Make LazyVision::standard()
     return [] { return std::make_unique<Platform::OpenCvVision>(); };
 }
 
-const Platform::Vision& LazyVision::vision() const
+std::shared_ptr<const Platform::Vision> LazyVision::vision() const
 {
-    std::call_once(m_once, [this] { m_vision = m_make(); });
-    return *m_vision;
+    const std::lock_guard guard(m_lock);
+    if (!m_vision) {
+        // The models are tens of megabytes in many blocks; glibc keeps freed memory mapped
+        // unless asked to give it back.
+        m_vision = std::shared_ptr<const Platform::Vision>(m_make().release(), [](const Platform::Vision* vision) {
+            delete vision;
+            malloc_trim(0);
+        });
+    }
+    return m_vision;
+}
+
+void LazyVision::release()
+{
+    std::shared_ptr<const Platform::Vision> dropped;
+    {
+        const std::lock_guard guard(m_lock);
+        dropped = std::move(m_vision);
+    }
+    // Freed here, outside the lock, unless a request still holds the models.
+}
+
+bool LazyVision::isLoaded() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_vision != nullptr;
 }
 
 std::optional<std::vector<Platform::Vision::RecognizedObject>> LazyVision::recognizeAnimals(const QImage& picture) const
 {
-    return vision().recognizeAnimals(picture);
+    return vision()->recognizeAnimals(picture);
 }
 
 std::optional<std::vector<Platform::Vision::InstanceObservation>> LazyVision::foregroundInstances(const QImage& picture,
                                                                                                   const std::optional<QRectF>& around) const
 {
-    return vision().foregroundInstances(picture, around);
+    return vision()->foregroundInstances(picture, around);
 }
 
 std::optional<std::vector<Platform::Vision::HandObservation>> LazyVision::detectHands(const QImage& picture, int maximumHands) const
 {
-    return vision().detectHands(picture, maximumHands);
+    return vision()->detectHands(picture, maximumHands);
 }
 
 std::optional<std::vector<QRectF>> LazyVision::detectFaces(const QImage& picture) const
 {
-    return vision().detectFaces(picture);
+    return vision()->detectFaces(picture);
 }

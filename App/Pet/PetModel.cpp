@@ -254,6 +254,9 @@ void PetModel::applySensor()
     if (!isStarted())
         return;
     const Platform::Defaults& defaults = m_services.defaults;
+    // A covered sensor counts only while the pet is shown; otherwise its thread need not wake ten
+    // times a second. A recording sensor test still reads, and the status stays for the settings.
+    m_sensor->setPaused(!Preferences::showPet(defaults));
     const SensorWanted wanted = !Preferences::sensorEnabled(defaults) ? SensorWanted::off
         : m_presence->lidClosed()                                     ? SensorWanted::lidClosed
                                                                       : SensorWanted::on;
@@ -420,6 +423,7 @@ void PetModel::updateDrawing()
     Observable::publish(this, m_petShown, m_windowVisible && !m_presence->isAway(), &PetModel::petShownChanged);
     if (isStarted())
         retimeTick(m_services.clock.now());
+    Q_EMIT drawingUpdated();
 }
 
 // ---- pictures, libraries and imports

@@ -154,7 +154,7 @@ public:
     void stop();
     // One step of the started pet; the timer calls it ten times a second.
     void tick();
-    // Recomputes drawRate and petShown.
+    // Recomputes drawRate and petShown, then tells the drawing (the floaters or bursts may have changed).
     void updateDrawing();
     // Reloads the hand when the hand preference changed, and applies the sensor state.
     void applyPreferences();
@@ -181,6 +181,8 @@ Q_SIGNALS:
     void activityChanged();
     void drawRateChanged();
     void petShownChanged();
+    // Every updateDrawing(): after each tick, and after XP bursts were added.
+    void drawingUpdated();
     void happinessChanged();
     void moodLabelChanged();
     void importingChanged();

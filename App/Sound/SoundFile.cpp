@@ -1,119 +1,53 @@
 #include "App/Sound/SoundFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "App/SoundDecoder/SoundDecoder.h"
 
-#include <cstdint>
-#include <limits>
-#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
 
 namespace {
 
-struct FormatClose {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
+constexpr const char* pluginName = "libtessiv-sound-decoder.so";
 
-// Converts decoded frames to planar float at the same rate and keeps the first channel.
-class FirstChannel {
-public:
-    FirstChannel(SwrContext* resampler, int channels) : m_resampler(resampler), m_planes(static_cast<size_t>(channels)) {}
+// The plugin beside the program, where it is installed, or where this tree built it.
+QStringList pluginFolders()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    return {program, QDir::cleanPath(program + QStringLiteral("/../" TESSIV_INSTALL_LIBDIR "/tessiv")),
+            QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
+}
 
-    bool add(const uint8_t** input, int count)
-    {
-        const int room = swr_get_out_samples(m_resampler, count);
-        if (room < 0)
-            return false;
-        if (room == 0)
-            return true;
-        std::vector<uint8_t*> out(m_planes.size());
-        for (size_t c = 0; c < m_planes.size(); ++c) {
-            m_planes[c].resize(static_cast<size_t>(room));
-            out[c] = reinterpret_cast<uint8_t*>(m_planes[c].data());
-        }
-        const int converted = swr_convert(m_resampler, out.data(), room, input, count);
-        if (converted < 0)
-            return false;
-        samples.insert(samples.end(), m_planes[0].begin(), m_planes[0].begin() + converted);
-        return true;
+// Stays loaded for the rest of the run once found: FFmpeg is not made to be unloaded.
+decltype(&tessiv_sound_decode) decoder()
+{
+    for (const QString& folder : pluginFolders()) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(pluginName);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (void* plugin = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+            if (void* symbol = dlsym(plugin, TESSIV_SOUND_DECODE))
+                return reinterpret_cast<decltype(&tessiv_sound_decode)>(symbol);
     }
+    return nullptr;
+}
 
-    std::vector<float> samples;
-
-private:
-    SwrContext* m_resampler;
-    std::vector<std::vector<float>> m_planes;
-};
+void keep(void* context, const float* samples, size_t count)
+{
+    static_cast<std::vector<float>*>(context)->assign(samples, samples + count);
+}
 
 }   // namespace
 
 std::optional<SoundFile> SoundFile::decode(const QString& path)
 {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+    const auto decode = decoder();
+    if (!decode)
         return std::nullopt;
-    const std::unique_ptr<AVFormatContext, FormatClose> format(opened);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+    SoundFile sound;
+    if (decode(QFile::encodeName(path).constData(), keep, &sound.samples, &sound.rate) != 1)
         return std::nullopt;
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec)
-        return std::nullopt;
-    const std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0 || decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels < 1)
-        return std::nullopt;
-
-    SwrContext* made = nullptr;
-    if (swr_alloc_set_opts2(&made, &decoder->ch_layout, AV_SAMPLE_FMT_FLTP, decoder->sample_rate, &decoder->ch_layout,
-                            decoder->sample_fmt, decoder->sample_rate, 0, nullptr) < 0)
-        return std::nullopt;
-    const std::unique_ptr<SwrContext, ResamplerFree> resampler(made);
-    if (swr_init(resampler.get()) < 0)
-        return std::nullopt;
-
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!packet || !frame)
-        return std::nullopt;
-    FirstChannel first(resampler.get(), decoder->ch_layout.nb_channels);
-    auto drain = [&]() -> bool {
-        for (;;) {
-            const int got = avcodec_receive_frame(decoder.get(), frame.get());
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-                return true;
-            if (got < 0 || !first.add(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples))
-                return false;
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
-        const bool ours = packet->stream_index == stream;
-        const bool sent = !ours || avcodec_send_packet(decoder.get(), packet.get()) >= 0;
-        av_packet_unref(packet.get());
-        if (!sent || (ours && !drain()))
-            return std::nullopt;
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    if (!drain() || !first.add(nullptr, 0))   // the decoder's and the converter's last samples
-        return std::nullopt;
-    if (first.samples.empty() || first.samples.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    return SoundFile{std::move(first.samples), static_cast<double>(decoder->sample_rate)};
+    return sound;
 }

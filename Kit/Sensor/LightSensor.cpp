@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <semaphore>
 #include <system_error>
@@ -17,8 +18,10 @@
 // What the service shares with its sensor threads. A thread that did not end within the wait of
 // stop() keeps this alive after the service is gone.
 struct LightSensor::Shared {
-    std::mutex lock;   // guards recorder and the flags of every Run
+    std::mutex lock;   // guards recorder, paused and the flags of every Run
+    std::condition_variable wake;   // a paused thread waits here for a resume, a recorder or its stop
     std::unique_ptr<SensorRecorder> recorder;
+    bool paused = false;
 
     // Held while a hand-over is posted, so the service cannot be destroyed halfway through a post.
     std::mutex postLock;
@@ -154,12 +157,25 @@ void LightSensor::recalibrate()
     m_run->recalibrate = true;
 }
 
+void LightSensor::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->paused = paused;
+    }
+    m_shared->wake.notify_all();
+}
+
 void LightSensor::startRecording(std::unique_ptr<SensorRecorder> recorder)
 {
     {
         const std::lock_guard guard(m_shared->lock);
         std::swap(m_shared->recorder, recorder);
     }
+    m_shared->wake.notify_all();
     // The recorder attached before, if any, is released here, outside the lock.
 }
 
@@ -181,6 +197,7 @@ void LightSensor::endThread()
         const std::lock_guard guard(m_shared->lock);
         m_run->stop = true;
     }
+    m_shared->wake.notify_all();
     // A thread still stuck in a read after the wait is left to end by itself at its next check of
     // its own stop flag; nothing it does after that can be seen.
     if (m_run->finished.try_acquire_for(stopWait))
@@ -222,7 +239,14 @@ void LightSensor::work(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run,
     for (;;) {
         bool relearn = false;
         {
-            const std::lock_guard guard(shared->lock);
+            std::unique_lock guard(shared->lock);
+            const auto idle = [&] { return shared->paused && !shared->recorder && !run->stop; };
+            if (idle()) {
+                guard.unlock();
+                handOver(loop.relearn());   // releases a held cover now; the room is learned anew on resume
+                guard.lock();
+                shared->wake.wait(guard, [&] { return !idle(); });
+            }
             if (run->stop)
                 break;
             relearn = std::exchange(run->recalibrate, false);

@@ -98,6 +98,12 @@ public:
     void stop();
     void stopForClosedLid();
     void recalibrate();
+    // While paused the sensor thread sleeps without reading (it wakes for a recorder, which must
+    // see every sample), and the published status stays; a held cover is released, and the room is
+    // learned anew once reading resumes, since the light may have changed meanwhile. Resuming wakes
+    // the thread at once. Lasts across stops and starts.
+    void setPaused(bool paused);
+    [[nodiscard]] bool isPaused() const { return m_paused; }
     // Every later sample goes into the recorder's trace; a recorder attached before is released.
     void startRecording(std::unique_ptr<SensorRecorder> recorder);
     void stopRecording();
@@ -130,6 +136,7 @@ private:
     std::shared_ptr<Run> m_run;         // the current thread's own stop request and completion
     std::thread m_thread;
     std::int64_t m_generation = 0;
+    bool m_paused = false;
 
     Status m_status;
     double m_lux = 0;

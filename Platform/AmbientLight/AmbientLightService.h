@@ -7,6 +7,7 @@
 // offset) × scale with the optional _offset and _scale files, each also spelled
 // in_illuminance0_*. Apple SMC: the larger of the two sensors in its "(left,right)" light file.
 // Throws nothing but std::bad_alloc; never caches; a read blocks as long as the driver takes to measure.
+// AmbientLightReader reads the same files again without reopening them.
 
 #include <filesystem>
 #include <optional>

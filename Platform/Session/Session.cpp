@@ -115,9 +115,7 @@ bool Session::screensaverIsActive()
 bool Session::displayIsAsleep()
 {
     // Only an X server knows; without one (offscreen, or no DISPLAY) the displays count as awake.
-    if (!m_display)
-        m_display.reset(XOpenDisplay(nullptr));
-    Display* display = m_display.get();
+    Display* display = x11Display();
     if (!display)
         return false;
     bool asleep = false;
@@ -128,6 +126,18 @@ bool Session::displayIsAsleep()
     if (DPMSQueryExtension(display, &event, &error) && DPMSCapable(display) && DPMSInfo(display, &level, &enabled))
         asleep = enabled && level != DPMSModeOn;
     return asleep;
+}
+
+_XDisplay* Session::x11Display()
+{
+    // The program's own connection where it has one, so the X server sees no second client.
+    if (const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+            if (Display* display = x11->display())
+                return display;
+    if (!m_display)
+        m_display.reset(XOpenDisplay(nullptr));
+    return m_display.get();
 }
 
 bool Session::lidIsClosed()

@@ -5,8 +5,9 @@
 // Promise: the queries ask, each with one D-Bus call of at most a second (or one X11 request):
 // the logind session's LockedHint (the caller's session, found through logind's "auto" session);
 // GetActive of org.freedesktop.ScreenSaver, then of org.gnome.ScreenSaver; the display's DPMS
-// power level on the X server, over one connection opened at the first query and kept (tried again
-// at the next query while none could be opened); logind's LidClosed, then <procRoot>/acpi/button/lid/*/state. Each
+// power level on the X server, over the program's own X connection when it runs on the xcb
+// platform, else over one connection opened at the first query and kept (tried again at the next
+// query while none could be opened); logind's LidClosed, then <procRoot>/acpi/button/lid/*/state. Each
 // answers false where nothing tells (no bus, no logind, no screensaver, no X server, no lid).
 // Between startWatching() and stopWatching() the signals below are emitted on the main thread:
 // from the session's Lock and Unlock signals and its LockedHint changes, the ScreenSaver
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
 private:
     void pollDisplay();
+    [[nodiscard]] _XDisplay* x11Display();
     void watchScreen(QScreen* screen);
     // The object path of the caller's logind session, found once.
     [[nodiscard]] QString sessionPath();

@@ -67,17 +67,26 @@ export TESSIV_SUPABASE_URL
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# Per thread, so that a thread ending within the window (an idle pool thread expires after 30 s)
+# takes away nothing counted before it ended.
+switches() {
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/ctxt_switches/ {n += $2} END {print tid, n}' "$task/status" 2>/dev/null
+    done
+}
+switch_rate() { awk -v window="$window" 'NR == FNR {before[$1] = $2; next} {n += $2 - ($1 in before ? before[$1] : 0)} END {print n / window}' "$1" "$2"; }
 share() { echo "($2 - $1) * 100 / ($ticks * $window)" | bc -l; }
 
 # Measures the process for one window beside the X server and the compositor, and prints one line.
 measure_pid() {
     local state=$1 scale=$2 name=$3 pid=$4
-    local a x c s
-    a=$(cpu "$pid") x=$(cpu "$xserver") c=$(cpu "$compositor") s=$(switches "$pid")
+    local a x c
+    a=$(cpu "$pid") x=$(cpu "$xserver") c=$(cpu "$compositor")
+    switches "$pid" >"$run/switches.before"
     sleep "$window"
+    switches "$pid" >"$run/switches.after"
     printf '%-10s %-3s %-10s %7.3f %%  %7.1f /s  X %6.3f %%  compositor %6.3f %%  %6s MiB\n' \
-        "$state" "$scale" "$name" "$(share "$a" "$(cpu "$pid")")" "$(echo "($(switches "$pid") - $s) / $window" | bc -l)" \
+        "$state" "$scale" "$name" "$(share "$a" "$(cpu "$pid")")" "$(switch_rate "$run/switches.before" "$run/switches.after")" \
         "$(share "$x" "$(cpu "$xserver")")" "$(share "$c" "$(cpu "$compositor")")" "$(rss "$pid")"
 }
 
@@ -91,7 +100,7 @@ measure() {
     printf '%s\n' "$settings" >"$home/config/com.halvane.tessiv.json"
     if [ "$signed" = in ]; then
         /usr/bin/python3 "$top/bench/App/sign-in.py" "$TESSIV_SUPABASE_URL" "$TESSIV_SUPABASE_KEY" \
-            "bench$count@example.com" "$run/service.out" "bench_cat_$count"
+            "bench$count@example.com" "$run/service.out" "bench_cat$count"
     else
         /usr/bin/python3 "$top/bench/App/sign-in.py" "$TESSIV_SUPABASE_URL" --forget
     fi

@@ -51,6 +51,9 @@ TEST(BuiltInSourceTest, AReadWithoutAValueIsASampleOfMinusOne)
     wb::BuiltInSource source(Platform::AmbientLight(sysfs.root()), 100, clock);
     EXPECT_EQ(readOnce(source).lux, 120);
 
+    // The source keeps its file open, so an emptied attribute stands for a read that fails.
+    sysfs.write(lightFile, "");
+    EXPECT_EQ(readOnce(source).lux, -1);
     sysfs.remove(lightFile);
     EXPECT_EQ(readOnce(source).lux, -1);
     // A file that cannot be read (here a folder in its place) is no value either, never an end.

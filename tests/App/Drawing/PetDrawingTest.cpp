@@ -3,6 +3,7 @@
 #include "App/Drawing/HandFrames.h"
 #include "App/Drawing/Sprites.h"
 #include "Kit/Pet/DefaultPet.h"
+#include "Kit/Pet/PetAnimator.h"
 #include "Kit/Pet/PetCutout.h"
 #include "tests/Renders.h"
 
@@ -280,5 +281,80 @@ TEST_F(PetDrawingTest, BurstsAndHeartsOfTheBuiltInPet)
     EXPECT_GT(tinted, 20);
     EXPECT_GT(pink, 5);
 }
+
+// A gloomy petted cat with the emoji hand and hearts: every layer of a frame.
+struct FrameCase { const char* name; Mood::Activity activity; double gloom; bool hand; double time; };
+class PetDrawingFrames : public PetDrawingTest, public testing::WithParamInterface<FrameCase> {
+protected:
+    PetDrawing::State state() const
+    {
+        const FrameCase& c = GetParam();
+        std::optional<HandLook> hand;
+        if (c.hand)
+            hand = HandLook::emoji();
+        return {cat, c.activity, since, c.gloom, hand, false};
+    }
+    const PetSprite cat = cutout(*DefaultPet::image(480));
+    void riseHearts()
+    {
+        for (double t = since; t < GetParam().time; t += 0.1)
+            floaters.tick(t, Floaters::Kind::heart);
+    }
+    QImage draw(double scale, bool strips)
+    {
+        const QSize pixels(static_cast<int>(std::ceil(canvasSize.width() * scale)), static_cast<int>(std::ceil(canvasSize.height() * scale)));
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const PetDrawing::State s = state();
+        const auto frame = [&] { PetDrawing::draw(painter, canvasSize, GetParam().time, s, floaters, {}, petHeight, {}, pictures); };
+        if (strips)
+            PetDrawing::inStrips(painter, image.rect(), scale, frame);
+        else
+            frame();
+        return image;
+    }
+};
+
+TEST_P(PetDrawingFrames, StripsDrawTheVeryPixelsOfOnePass)
+{
+    riseHearts();
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        const QImage whole = draw(scale, false);
+        EXPECT_EQ(draw(scale, true), whole) << scale;
+    }
+}
+
+TEST_P(PetDrawingFrames, TheFootprintHoldsEveryDrawnPixel)
+{
+    const QImage image = draw(2, true);
+    const PetDrawing::Footprint print = PetDrawing::footprint(canvasSize, GetParam().time, state(), floaters, {}, petHeight, 2);
+    const QRect extent = QRectF(print.extent.topLeft() * 2, print.extent.size() * 2).toAlignedRect();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 0)
+                drawn |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(extent.contains(drawn)) << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    EXPECT_LT(print.extent.width() * print.extent.height(), 0.6 * canvasSize.width() * canvasSize.height());
+}
+
+// A tenth of a millisecond moves nothing by a device pixel; a moment later the pet has moved.
+TEST_P(PetDrawingFrames, TheFootprintChangesOnlyWithAVisibleMove)
+{
+    const double t = GetParam().time;
+    const auto at = [&](double time) { return PetDrawing::footprint(canvasSize, time, state(), floaters, {}, petHeight, 2).marks; };
+    EXPECT_EQ(at(t + 0.0001), at(t));
+    EXPECT_NE(at(t + 0.8), at(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PetDrawingFrames, testing::Values(
+    FrameCase{"Awake", Mood::Activity::awake, 0, false, since + 2.3},
+    FrameCase{"AwakeInAHop", Mood::Activity::awake, 0, false, PetAnimator::hopStart(std::floor(since / 9)) + 0.25},
+    FrameCase{"GloomyRain", Mood::Activity::awake, 0.6, false, since + 1.1},
+    FrameCase{"PettedWithTheHand", Mood::Activity::petted, 0.2, true, since + 1.8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }   // namespace

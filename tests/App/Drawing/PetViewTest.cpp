@@ -4,6 +4,9 @@
 #include "tests/App/Panel/PetPanelFixture.h"
 #include "tests/Renders.h"
 
+#include <QPaintEvent>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +94,45 @@ TEST_F(PetViewTest, PaintingChangesNothingSoEveryViewShowsTheSameHearts)
     static_cast<void>(preview.render(2));
     EXPECT_EQ(model->floaters(), before);
     EXPECT_EQ(panel.render(2), first);
+}
+
+// The timeline steps at the draw rate, but with the clock standing still nothing differs from
+// the frame painted last; every step after a visible move paints, and only around the pet.
+TEST_F(PetViewTest, TheTimelinePaintsOnlyFramesThatDifferAndOnlyWhereTheyDo)
+{
+    model->updateDrawing();
+    ASSERT_EQ(model->drawRate(), DrawRate::idle);
+    PetView panel(services(), 100, PetView::Use::panel);
+    panel.resize(300, 220);
+    QRegion painted;
+    struct Paints : QObject {
+        QRegion& region;
+        explicit Paints(QRegion& region) : region(region) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region = static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } paints(painted);
+    panel.installEventFilter(&paints);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paintedFrames() > 0; }, 2000));
+    QTest::qWait(10 * panel.frameInterval());
+    const int still = panel.paintedFrames();
+    QTest::qWait(10 * panel.frameInterval());
+    EXPECT_EQ(panel.paintedFrames(), still) << "a pet that does not move paints no new frame";
+    EXPECT_TRUE(panel.isAnimating());
+
+    for (int i = 1; i <= 5; ++i) {
+        clock.advance(0.7);   // the breathing and the sway move the pet by pixels
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paintedFrames() == still + i; }, 2000)) << i;
+        const QRect bounds = painted.boundingRect();
+        EXPECT_LT(bounds.width() * bounds.height(), 0.6 * 300 * 220) << "only the pet's part of the panel";
+        EXPECT_TRUE(bounds.contains(QRect(150 - 20, 220 - 40, 40, 30)));
+    }
+    QTest::qWait(5 * panel.frameInterval());
+    EXPECT_EQ(panel.paintedFrames(), still + 5);
 }
 
 }   // namespace

@@ -534,6 +534,19 @@ TEST_F(SensorFixture, RunsOnlyWhileWantedAndTheLidIsOpen)
     EXPECT_FALSE(m.sensor().isRunning());
 }
 
+TEST_F(SensorFixture, ReadsOnlyWhileTheShownPetCanBePetted)
+{
+    PetModel& m = started();
+    EXPECT_FALSE(m.sensor().isPaused());
+    defaults.setBoolean(Preferences::showPetKey, false);
+    settle();
+    EXPECT_TRUE(m.sensor().isPaused());
+    EXPECT_TRUE(m.sensor().isRunning()) << "the status stays for the settings and the sensor test";
+    defaults.setBoolean(Preferences::showPetKey, true);
+    settle();
+    EXPECT_FALSE(m.sensor().isPaused());
+}
+
 TEST_F(SensorFixture, ALidCheckArrivingAfterStopLeavesTheSensorOff)
 {
     session.lid = true;

@@ -26,6 +26,18 @@ protected:
 
 }   // namespace
 
+// FFmpeg's libraries come with the decoder plugin, loaded by the first decode.
+TEST(SoundFileTest, MapsFFmpegOnlyOnceASoundDecodes)
+{
+    const auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavcodec");
+    };
+    EXPECT_FALSE(mapped());
+    ASSERT_TRUE(SoundFile::decode(*Purr::url(QStringLiteral("purr-velour"), {sounds})));
+    EXPECT_TRUE(mapped());
+}
+
 TEST(SoundFileTest, DecodesEveryLoopInFull)
 {
     for (const char* name : {"purr-velour", "purr-cobble", "purr-marram", "purr-quince", "dog-pant"}) {

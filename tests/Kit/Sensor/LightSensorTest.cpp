@@ -440,3 +440,56 @@ TEST(LightSensorTest, AThreadThatOutlivedTheStopWaitNeverResumes)
     EXPECT_EQ(trace.find("777", trace.find("777.00\n") + 1), std::string::npos) << trace;
     EXPECT_NE(trace.find(" 100.00\n"), std::string::npos) << trace;
 }
+
+// The still clock is asked once per sample the thread judges, so its count shows whether it reads.
+TEST(LightSensorTest, APausedSensorReadsNothingUntilItResumesOrRecords)
+{
+    QTemporaryDir dir;
+    FakeSysfs sysfs;
+    addLightSensor(sysfs, 100);
+    const auto clock = std::make_shared<StillClock>();
+    LightSensor sensor(SensorEngine::Config::defaults(), clock);
+    sensor.setPaused(true);
+    sensor.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.status() == Status::armed(); }, patience));
+    QTest::qWait(350);
+    EXPECT_EQ(clock->reads(), 0);
+    EXPECT_EQ(sensor.lux(), 0);
+
+    // A recorder must see every sample, so the thread reads while one is attached.
+    const std::string recording = dir.filePath(QStringLiteral("recording.wbtrace")).toStdString();
+    sensor.startRecording(std::make_unique<SensorRecorder>(recording, ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock->reads() > 0; }, patience));
+    sensor.stopRecording();
+    EXPECT_NE(readFile(recording).find(" 100.00\n"), std::string::npos);
+    QTest::qWait(250);   // the read under way when the recorder went
+    const int paused = clock->reads();
+    QTest::qWait(350);
+    EXPECT_EQ(clock->reads(), paused);
+
+    sensor.setPaused(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock->reads() > paused + 2; }, patience));
+    EXPECT_EQ(sensor.lux(), 100);
+    EXPECT_EQ(sensor.status(), Status::armed());
+    sensor.stop();
+}
+
+TEST(LightSensorTest, PausingUnderTheHandReleasesIt)
+{
+    QTemporaryDir dir;
+    LightSensor sensor(replay(writeTrace(dir, heldCover()), SensorEngine::Pace::realTime), std::make_shared<StillClock>());
+    Callbacks callbacks(sensor);
+    sensor.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.lastEvent() == Event::cover; }, patience));
+
+    sensor.setPaused(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensor.lastEvent() == Event::uncover; }, patience));
+    EXPECT_EQ(sensor.status(), Status::armed());
+    // Resumed under the same hand, the sensor learns the dark as the room: no cover without a lift.
+    sensor.setPaused(false);
+    QTest::qWait(300);
+    EXPECT_EQ(callbacks.log, events({"cover", "uncover"}));
+    EXPECT_FALSE(sensor.isPaused());
+    sensor.stop();
+    EXPECT_EQ(callbacks.log, events({"cover", "uncover"}));
+}

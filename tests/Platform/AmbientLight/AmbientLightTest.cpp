@@ -1,4 +1,5 @@
 #include "Platform/AmbientLight/AmbientLight.h"
+#include "Platform/AmbientLight/AmbientLightReader.h"
 
 #include "tests/FakeSysfs.h"
 
@@ -65,4 +66,45 @@ TEST(AmbientLightTest, ListsIioDevicesThenTheSmcInNameOrder)
 
     EXPECT_FALSE(Platform::AmbientLight(sysfs.root() / "missing").services().has_value());
     EXPECT_EQ(Platform::AmbientLight(sysfs.root() / "devices").services()->size(), 0u);
+}
+
+// Sysfs answers a reread from the start with a new measurement; a regular file rewritten in place
+// stands in for that here.
+TEST(AmbientLightReaderTest, RereadsTheFilesItKeptOpen)
+{
+    FakeSysfs sysfs;
+    const std::string folder = device;
+    sysfs.write(folder + "in_illuminance_raw", "100\n");
+    sysfs.write(folder + "in_illuminance_scale", "0.5\n");
+    const auto services = Platform::AmbientLight(sysfs.root()).services();
+    ASSERT_TRUE(services && services->size() == 1);
+    Platform::AmbientLightReader reader(services->front());
+    EXPECT_EQ(reader.lux(), 50);
+
+    sysfs.write(folder + "in_illuminance_raw", "300\n");
+    sysfs.write(folder + "in_illuminance_scale", "2\n");
+    EXPECT_EQ(reader.lux(), 600);
+
+    // Gone from the tree but still open: the reader never looked the path up again.
+    sysfs.remove(folder + "in_illuminance_raw");
+    EXPECT_EQ(reader.lux(), 600);
+    EXPECT_EQ(services->front().lux(), std::nullopt);
+}
+
+TEST(AmbientLightReaderTest, AFailedReadLooksTheDeviceUpAgain)
+{
+    FakeSysfs sysfs;
+    const std::string smcLight = std::string(smc) + "light";
+    sysfs.write(smcLight, "(3,9)\n");
+    Platform::AmbientLightReader reader(Platform::AmbientLight(sysfs.root()).services()->front());
+    EXPECT_EQ(reader.lux(), 9);
+    sysfs.write(smcLight, "busy\n");
+    EXPECT_EQ(reader.lux(), std::nullopt);
+    // A new file in the old one's place: found because the failure closed the old one.
+    sysfs.remove(smcLight);
+    sysfs.write(smcLight, "(20,4)\n");
+    EXPECT_EQ(reader.lux(), 20);
+
+    Platform::AmbientLightReader moved(std::move(reader));
+    EXPECT_EQ(moved.lux(), 20);
 }

@@ -1,24 +1,10 @@
 #include "Platform/Session/Session.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "tests/Platform/Session/OpenSockets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace {
-
-// The sockets this process holds open.
-int openSockets()
-{
-    int sockets = 0;
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
-    return sockets;
-}
-
-}   // namespace
 
 TEST(SessionDisplay, DisplaySleepIsAskedOverOneConnectionKeptFromTheFirstQuery)
 {
