@@ -40,30 +40,6 @@ struct PetModel::Painting {
 
 namespace {
 
-PetSprite spriteOf(QImage image, bool isCutout, QString name, Species species)
-{
-    std::vector<double> edge = isCutout
-        ? PetCutout::topEdge(image, PetModel::topEdgeColumns, PetModel::topEdgeThreshold)
-        : std::vector<double>{0};
-    return {std::move(image), isCutout, std::move(name), species, std::move(edge)};
-}
-
-PetSprite builtInSprite()
-{
-    return spriteOf(DefaultPet::image(PetModel::spritePixels).value_or(QImage()), true,
-                    QString::fromUtf8(DefaultPet::name.data(), qsizetype(DefaultPet::name.size())), DefaultPet::species);
-}
-
-// Hearts while petted; sleep marks while sleepy, unless the pet is held still.
-std::optional<Floaters::Kind> emitted(Mood::Activity activity, bool still)
-{
-    if (activity == Mood::Activity::petted)
-        return Floaters::Kind::heart;
-    if (activity == Mood::Activity::sleepy && !still)
-        return Floaters::Kind::zee;
-    return std::nullopt;
-}
-
 QString labelOf(const Mood& mood)
 {
     const std::string_view label = mood.label();
@@ -106,6 +82,20 @@ QString description(const std::exception& e)
 }
 
 }   // namespace
+
+PetSprite PetModel::spriteOf(QImage image, bool isCutout, QString name, Species species)
+{
+    std::vector<double> edge = isCutout
+        ? PetCutout::topEdge(image, topEdgeColumns, topEdgeThreshold)
+        : std::vector<double>{0};
+    return {std::move(image), isCutout, std::move(name), species, std::move(edge)};
+}
+
+PetSprite PetModel::builtInSprite()
+{
+    return spriteOf(DefaultPet::image(spritePixels).value_or(QImage()), true,
+                    QString::fromUtf8(DefaultPet::name.data(), qsizetype(DefaultPet::name.size())), DefaultPet::species);
+}
 
 PetModel::PetModel(Services services, std::unique_ptr<PetStore> store, std::unique_ptr<HandStore> hands, QObject* parent)
     : QObject(parent),
@@ -357,7 +347,7 @@ void PetModel::tick()
     publishMood();
     // Here rather than in the drawing, so that every view of the pet shows the same hearts and
     // a repaint changes nothing.
-    m_floaters.advance(m_lastTick, now.seconds, emitted(m_activity, Preferences::still(defaults)));
+    m_floaters.advance(m_lastTick, now.seconds, Floaters::emitted(m_activity, Preferences::still(defaults)));
     m_lastTick = now.seconds;
     updateDrawing();
 

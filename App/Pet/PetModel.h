@@ -69,6 +69,11 @@ public:
     static constexpr int topEdgeThreshold = 40;
     static constexpr int maxPhotoPixels = 2048;      // longest side of an imported photo
 
+    // A picture as the pet on screen: a cut-out strokes along its top edge, a framed photo along
+    // its top. The built-in pet is drawn at spritePixels; an empty picture where it cannot be.
+    [[nodiscard]] static Sprite spriteOf(QImage image, bool isCutout, QString name, Species species);
+    [[nodiscard]] static Sprite builtInSprite();
+
     // What the model runs on; every one outlives it. The application passes the desktop's, tests
     // their own.
     struct Services {

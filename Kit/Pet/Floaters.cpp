@@ -105,3 +105,12 @@ std::vector<Floaters::Frame> Floaters::frames(double time, double width) const
     }
     return out;
 }
+
+std::optional<Floaters::Kind> Floaters::emitted(Mood::Activity activity, bool still)
+{
+    if (activity == Mood::Activity::petted)
+        return Kind::heart;
+    if (activity == Mood::Activity::sleepy && !still)
+        return Kind::zee;
+    return std::nullopt;
+}

@@ -4,6 +4,8 @@
 // each particle's birth and spawn position are kept; what is drawn follows from the time, so the
 // drawing asks for the frames at every redraw while the pet model's tick advances them.
 
+#include "Kit/Pet/Mood.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,6 +41,9 @@ struct Floaters {
 
     [[nodiscard]] static double lifetime(Kind kind);   // seconds
     [[nodiscard]] static double interval(Kind kind);   // least seconds between two spawns
+    // What an activity gives off: hearts while petted, sleep marks while sleepy unless the pet is
+    // held still, nothing otherwise.
+    [[nodiscard]] static std::optional<Kind> emitted(Mood::Activity activity, bool still);
 
     // Drops dead particles, then spawns one of the emitted kind unless that kind spawned too
     // recently. A last spawn later than time (the clock went back) does not hold a spawn back.
