@@ -30,6 +30,7 @@
 #include "tests/App/Application/Desk.h"
 #include "tests/App/Application/LocalCloud.h"
 #include "tests/App/Application/SignInSteps.h"
+#include "tests/App/Application/XPointer.h"
 #include "tests/App/Capture/PalmClip.h"
 #include "tests/Renders.h"
 
@@ -49,18 +50,6 @@
 #include <vector>
 
 namespace {
-
-// A click of the X server's pointer at the centre of a widget, as a person makes it.
-bool click(const QWidget& widget)
-{
-    const QPointF global = widget.mapToGlobal(QPointF(widget.rect().center()));
-    const double scale = widget.window()->windowHandle()->devicePixelRatio();
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(std::lround(global.x() * scale)),
-                                              QString::number(std::lround(global.y() * scale)), QStringLiteral("click"),
-                                              QStringLiteral("1")});
-    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
-}
 
 bool onScreen(const QWidget* window)
 {
@@ -106,20 +95,8 @@ TEST(HandCaptureX11, TheCameraTileCapturesAHandThatThePetThenWears)
     QObject::connect(&model, &PetModel::handChanged, [&] { handChanged = true; });
     // What the window shows at each stage, as the person sees it.
     auto look = [&](const char* name) { keepRender(capture->window()->grab().toImage(), QStringLiteral("capture-x11-") + QLatin1String(name)); };
-    auto signInView = [&]() -> SignInView* { return delegate.signIn().view(); };
     std::vector<Desk::Script::Step> steps{
         [&] {
-            RoomWindow* window = delegate.signIn().window();
-            if (!onScreen(window))
-                return false;
-            QTest::keyClicks(signInView()->field(SignInView::Field::email), email);
-            signInView()->button()->button()->click();
-            return true;
-        },
-        [&] {   // signed in: the pet is out; the one-time guide is not what this test is about
-            if (delegate.cloud().account().state() != Account::State::signedIn() || !delegate.window()->isShown())
-                return false;
-            delegate.guide().close();
             delegate.settings().showFromMenu();
             return true;
         },
@@ -131,7 +108,7 @@ TEST(HandCaptureX11, TheCameraTileCapturesAHandThatThePetThenWears)
             if (!view || view->isFading())
                 return false;
             room = qobject_cast<PettingRoom*>(view->room());
-            return room && room->cameraTile() && click(*room->cameraTile());
+            return room && room->cameraTile() && XPointer::click(*room->cameraTile());
         },
         [&] {   // the capture window comes up and its camera runs
             capture = app.capture().current();
@@ -164,7 +141,7 @@ TEST(HandCaptureX11, TheCameraTileCapturesAHandThatThePetThenWears)
             if (!review || !review->isVisible())
                 return false;
             look("review");
-            return click(review->useButton());
+            return XPointer::click(review->useButton());
         },
         [&] {   // stored, and the pet wears it
             if (!handChanged || model.hands().hands().empty() || !model.hand() || model.hand()->kind != HandLook::Kind::painted)
@@ -173,8 +150,8 @@ TEST(HandCaptureX11, TheCameraTileCapturesAHandThatThePetThenWears)
             return true;
         },
     };
-    const std::size_t total = steps.size() + 2;
-    Desk::Script script(SignInSteps::inserted(std::move(steps), 1, SignInSteps::codeAndUsername(signInView, service, email, QStringLiteral("palm_cat"))));
+    const std::size_t total = steps.size() + 4;
+    Desk::Script script(SignInSteps::inserted(std::move(steps), 0, SignInSteps::throughTheWindow(delegate, service, email, QStringLiteral("palm_cat"))));
     QTimer::singleShot(90000, [] { QCoreApplication::exit(9); });   // a hang fails, not the outcome
     const int status = app.run(instance);
     qunsetenv("TESSIV_CAMERA_VIDEO");

@@ -24,6 +24,7 @@
 #include "tests/App/Application/Desk.h"
 #include "tests/App/Application/LocalCloud.h"
 #include "tests/App/Application/SignInSteps.h"
+#include "tests/App/Application/XPointer.h"
 #include "tests/Renders.h"
 
 #include <QApplication>
@@ -43,16 +44,6 @@
 #include <vector>
 
 namespace {
-
-// A click of the X server's pointer at a point in Qt's global units, as a person makes it.
-bool clickAt(QPointF global, double scale)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(std::lround(global.x() * scale)),
-                                              QString::number(std::lround(global.y() * scale)), QStringLiteral("click"),
-                                              QStringLiteral("1")});
-    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
-}
 
 // Whether the room shown is the tab's own.
 bool showsRoomOf(QWidget* room, SettingsTab tab)
@@ -99,23 +90,7 @@ TEST(SettingsWindowX11, ASecondLaunchOpensTheSettingsWhosePillsChangeTheRoom)
     SettingsView* view = nullptr;
     QPointer<QWidget> before;
     std::vector<SettingsTab> shown;
-    auto signInView = [&]() -> SignInView* { return delegate.signIn().view(); };
-    std::vector<Desk::Script::Step> steps{
-        [&] {
-            RoomWindow* window = delegate.signIn().window();
-            if (!window || !window->isVisible() || !window->windowHandle()->isExposed())
-                return false;
-            QTest::keyClicks(signInView()->field(SignInView::Field::email), email);
-            signInView()->button()->button()->click();
-            return true;
-        },
-        [&] {   // signed in: the pet is out; the one-time guide is not what this test is about
-            if (delegate.cloud().account().state() != Account::State::signedIn() || !delegate.window()->isShown())
-                return false;
-            delegate.guide().close();
-            return true;
-        },
-    };
+    std::vector<Desk::Script::Step> steps = SignInSteps::throughTheWindow(delegate, service, email, QStringLiteral("pill_cat"));
     for (Desk::Script::Step& step : Desk::secondLaunch(QStringLiteral(TESSIV_PROGRAM), second, secondExit))
         steps.push_back(std::move(step));
     steps.push_back([&] {   // which brings the settings window up
@@ -131,9 +106,7 @@ TEST(SettingsWindowX11, ASecondLaunchOpensTheSettingsWhosePillsChangeTheRoom)
             if (view->isFading())
                 return false;
             before = view->room();
-            TabPill* pill = view->pills()->pill(tab);
-            const QWindow* handle = view->window()->windowHandle();
-            return clickAt(pill->mapToGlobal(QPointF(pill->rect().center())), handle->devicePixelRatio());
+            return XPointer::click(*view->pills()->pill(tab));
         });
         steps.push_back([&, tab] {
             if (view->tab() != tab || view->room() == before.data() || !showsRoomOf(view->room(), tab))
@@ -149,8 +122,8 @@ TEST(SettingsWindowX11, ASecondLaunchOpensTheSettingsWhosePillsChangeTheRoom)
         std::raise(SIGTERM);
         return true;
     });
-    const std::size_t total = steps.size() + 2;
-    Desk::Script script(SignInSteps::inserted(std::move(steps), 1, SignInSteps::codeAndUsername(signInView, service, email, QStringLiteral("pill_cat"))));
+    const std::size_t total = steps.size();
+    Desk::Script script(std::move(steps));
     QTimer::singleShot(60000, [] { QCoreApplication::exit(9); });   // a hang fails, not the outcome
     const int status = app.run(instance);
 
