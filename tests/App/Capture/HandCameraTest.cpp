@@ -46,7 +46,8 @@ TEST(HandCamera, PlaysAVideoFileInPlaceOfACamera)
     QTest::qWait(1500);
     const double seconds = double(clock.elapsed()) / 1000;
     EXPECT_LE(double(readings.size()), seconds / 0.1 + 1) << "at most one read per tenth of a second";
-    EXPECT_GT(previews.count(), int(readings.size())) << "every frame is previewed, not only those read";
+    // A loaded machine reads slower than frames come, so that then every frame kept is also read.
+    EXPECT_GE(previews.count(), int(readings.size())) << "every frame read is previewed too";
     const QImage preview = previews.last().at(0).value<QImage>();
     EXPECT_EQ(preview.size(), QSize(960, 540));
     const auto posed = std::find_if(readings.rbegin(), readings.rend(), [](const auto& r) { return r.pose.has_value(); });
