@@ -18,22 +18,23 @@ namespace DemoRenderer {
 
 namespace {
 
-// The whole Friends tab in a scroll view on paper.
+// The whole Friends tab in a scroll view on the window's paper. Its scroll bar shows only when
+// the tab is taller than the view, as overlay scroll indicators would.
 QWidget* friendsFull(DemoWorld& world)
 {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* padded = new QWidget;
-    padded->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(padded);
     layout->setContentsMargins(22, 22, 22, 22);
     layout->addWidget(world.rooms().friendsRoom(false));
     layout->addStretch();
     scroll->setWidget(padded);
+    // The scroll area fills what it holds with the palette's colour; the paper shows through.
+    padded->setAutoFillBackground(false);
     return scroll;
 }
 
