@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -21,7 +22,43 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// The program with the variables set on top of this environment, without a display and with no
+// platform asked for.
+ProgramRun runProgram(const QMap<QString, QString>& variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TESSIV_DEMO_SCALE", "TESSIV_DEMO_DOG"})
+        environment.remove(QString::fromLatin1(name));
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TESSIV_PROGRAM), {});
+    if (!program.waitForFinished(600'000) || program.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput())};
+}
+
 }   // namespace
+
+TEST(DemoRunTest, AnOutputFolderThatCannotBeMadeEndsTheRunWithStatus1)
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString out = home.filePath(QStringLiteral("blocker/out"));
+    const ProgramRun run = runProgram({{QStringLiteral("HOME"), home.path()}, {QStringLiteral("TESSIV_RENDER_DEMO"), out}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("demo: can't create ") + out + QStringLiteral(": "))) << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QLatin1Char('\n')), 1);
+}
 
 TEST(DemoRunTest, TheProgramRendersEverythingWithoutADisplayAndLeavesTheUsersSettingsAlone)
 {
@@ -37,26 +74,18 @@ TEST(DemoRunTest, TheProgramRendersEverythingWithoutADisplayAndLeavesTheUsersSet
     }
     const QString out = root.filePath(QStringLiteral("demo/out"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TESSIV_DEMO_SCALE"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
-    environment.insert(QStringLiteral("TESSIV_PETS_DIR"), root.filePath(QStringLiteral("pets")));
-    environment.insert(QStringLiteral("TESSIV_RENDER_DEMO"), out);
-    environment.insert(QStringLiteral("TESSIV_DEMO_SCALE"), QStringLiteral("0.5"));
-    environment.insert(QStringLiteral("TESSIV_DEMO_DOG"), QStringLiteral(TESSIV_FIXTURES "/Photos/shepherd.jpg"));
-
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TESSIV_PROGRAM), {});
-    ASSERT_TRUE(program.waitForFinished(600'000));
-    const QString output = QString::fromUtf8(program.readAllStandardOutput());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    const ProgramRun run = runProgram({
+        {QStringLiteral("HOME"), home.path()},
+        {QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config"))},
+        {QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data"))},
+        {QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp"))},
+        {QStringLiteral("TESSIV_PETS_DIR"), root.filePath(QStringLiteral("pets"))},
+        {QStringLiteral("TESSIV_RENDER_DEMO"), out},
+        {QStringLiteral("TESSIV_DEMO_SCALE"), QStringLiteral("0.5")},
+        {QStringLiteral("TESSIV_DEMO_DOG"), QStringLiteral(TESSIV_FIXTURES "/Photos/shepherd.jpg")},
+    });
+    const QString& output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
 
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines)
