@@ -6,6 +6,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,5 +15,9 @@ struct LaunchMode {
     bool openSettings = false;
 
     [[nodiscard]] static LaunchMode from(const QProcessEnvironment& environment);
+    // The platform to run on when the program must choose: Qt's offscreen one for the demo, which
+    // shows nothing and needs no display, unless QT_QPA_PLATFORM or a -platform argument asks for
+    // one; none otherwise.
+    [[nodiscard]] std::optional<QString> platform(const QProcessEnvironment& environment, const QStringList& arguments) const;
     friend bool operator==(const LaunchMode&, const LaunchMode&) = default;
 };

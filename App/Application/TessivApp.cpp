@@ -7,10 +7,7 @@
 #include "App/Menu/TrayItem.h"
 #include "App/Pet/PetModel.h"
 #include "App/Services/MoveToApplications.h"
-#include "App/Settings/AccountRoom.h"
-#include "App/Settings/FriendsRoom.h"
-#include "App/Settings/PetRoom.h"
-#include "App/Settings/PettingRoom.h"
+#include "App/Settings/SettingsRooms.h"
 #include "App/SignIn/SignInWindow.h"
 #include "App/Windows/SettingsWindow.h"
 #include "App/Windows/UpdateWindow.h"
@@ -103,29 +100,10 @@ MenuPanel& TessivApp::menu()
 
 QWidget* TessivApp::settingsRoom(SettingsTab tab)
 {
-    PetModel& model = m_delegate->model();
     Cloud& cloud = m_delegate->cloud();
-    switch (tab) {
-    case SettingsTab::pet:
-        return new PetRoom({m_theme, m_font, model, cloud.sync(), m_defaults, m_defaultPet});
-    case SettingsTab::petting:
-        return new PettingRoom({m_theme, m_font, model, m_defaults, m_clock});
-    case SettingsTab::friends:
-        return friendsRoom();
-    case SettingsTab::account:
-        return new AccountRoom({m_theme, m_font, cloud.account(), m_delegate->updates(), model, m_report, m_clock});
-    }
-    return nullptr;
-}
-
-QWidget* TessivApp::friendsRoom()
-{
-    PetModel& model = m_delegate->model();
-    Cloud& cloud = m_delegate->cloud();
-    auto* room = new FriendsRoom({m_theme, m_font, cloud.friends(), cloud.account(), m_defaults, m_friendPet, m_clock, model.sprite().image});
-    // The user's own board row shows the pet on screen, whichever it becomes while the tab is open.
-    QObject::connect(&model, &PetModel::spriteChanged, room, [room, &model] { room->setMyPicture(model.sprite().image); });
-    return room;
+    return SettingsRooms{m_theme, m_font, m_delegate->model(), cloud.sync(), cloud.account(), cloud.friends(),
+                         m_delegate->updates(), m_defaults, m_defaultPet, m_friendPet, m_report, m_clock}
+        .make(tab);
 }
 
 // The panel and the menu observe the model, which the delegate owns: they go first.

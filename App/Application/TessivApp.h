@@ -69,7 +69,6 @@ public:
 private:
     // The settings window's room for a tab, new each time.
     QWidget* settingsRoom(SettingsTab tab);
-    QWidget* friendsRoom();
     void releaseVisionAfterImports();
 
     LaunchMode m_mode;

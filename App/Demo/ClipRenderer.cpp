@@ -5,6 +5,7 @@
 #include "App/Drawing/PetDrawing.h"
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/Hand/HandProfile.h"
+#include "Kit/Pet/PetPlacement.h"
 #include "Kit/Pet/Species.h"
 #include "Kit/Pet/XPBursts.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -84,6 +86,31 @@ nlohmann::json ClipRenderer::render(const Clip& clip, const QString& folder)
                 double(elapsed.elapsed()) / 1000);
     std::fflush(stdout);
     return member(clip, script, m_scale);
+}
+
+QSizeF ClipRenderer::xpCanvas(QSizeF pet)
+{
+    // y upwards: the border's top is its maxY.
+    const QRectF border = PetPlacement::border({0, 0}, pet);
+    return {border.width() + 88, border.bottom() + (2 - border.top()) + 56};
+}
+
+QImage ClipRenderer::xpStill(const PetSprite& sprite)
+{
+    constexpr double time = 100;
+    constexpr std::array<double, 5> burstTimes{98.7, 99, 99.3, 99.6, 99.85};
+    const QSizeF size = xpCanvas(PetDrawing::layout(sprite.image, canvasSize, petHeight).size);
+    QImage picture = PetDrawing::canvas(size, m_scale);
+    if (picture.isNull())
+        return picture;
+    XPBursts bursts;
+    for (const double at : burstTimes)
+        bursts.add(ClipScript::burstPoints, at);
+    PetDrawing::Pictures pictures{m_sprites, m_hands};
+    const PetDrawing::State state{sprite, Mood::Activity::petted, 97, 0, std::nullopt, false};
+    QPainter painter(&picture);
+    PetDrawing::draw(painter, size, time, state, Floaters(), bursts, petHeight, std::nullopt, pictures);
+    return picture;
 }
 
 nlohmann::json ClipRenderer::member(const Clip& clip, const ClipScript& script, double scale)

@@ -39,6 +39,13 @@ public:
     // line, and returns the clip's manifest member, whatever frames failed.
     nlohmann::json render(const Clip& clip, const QString& folder);
 
+    // The sprite petted at pet height 100 at the moment 100 s, with five bursts of 1 point from
+    // 1.3 to 0.15 s old, on a transparent canvas as large as the animated pet's border plus room
+    // for the bursts to rise; an empty picture when it cannot be drawn.
+    [[nodiscard]] QImage xpStill(const PetSprite& sprite);
+    // The XP still's canvas for a pet of that size, in points.
+    [[nodiscard]] static QSizeF xpCanvas(QSizeF pet);
+
     // "frames", "segments" (activity, from, to), "species" and "petRect" (x, y, w, h in pixels, origin
     // top left).
     [[nodiscard]] static nlohmann::json member(const Clip& clip, const ClipScript& script, double scale);

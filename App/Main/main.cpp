@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
     // Before any thread runs OpenCV, so that the camera can cap its live reads.
     Platform::ThreadCap::install();
     const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> platform = mode.platform(QProcessEnvironment::systemEnvironment(), arguments))
+        qputenv("QT_QPA_PLATFORM", platform->toLocal8Bit());
     // The panel needs X11's window types and input shapes: a Wayland session runs it on XWayland.
     Platform::PanelWindow::preferX11();
     QApplication application(argc, argv);

@@ -105,13 +105,14 @@ QWidget* MenuView::buildSignedIn()
     picker->setWidgetResizable(true);
     picker->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
-    strip->setAutoFillBackground(false);
     m_pickerRow = BoxLayout::row(strip, 10, {0, 2, 0, 2});
     m_add = new MenuAddTile(m_services.theme, m_services.font);
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_services.pet.model.importWithPanel(); });
     m_pickerRow->addWidget(m_add, 0, Qt::AlignVCenter);
     m_pickerRow->addStretch();
     picker->setWidget(strip);
+    // Which fills it with the palette's window colour: the panel's backing shows through instead.
+    strip->setAutoFillBackground(false);
     picker->setFixedHeight(std::max(m_add->height(), MenuAvatar::tileHeight(m_services.font.font(11, QFont::DemiBold))) + 4);
     contentColumn->addWidget(picker);
 

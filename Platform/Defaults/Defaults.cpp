@@ -303,6 +303,18 @@ void Defaults::registerDefaults(const QVariantMap& defaults)
         Q_EMIT changed();
 }
 
+void Defaults::setVolatileDomain(const QVariantMap& values)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_volatile.clear();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if (const std::optional<QVariant> c = canonical(it.value()))
+                m_volatile.insert(it.key(), *c);
+    }
+    Q_EMIT changed();
+}
+
 namespace {
 
 // The key as a QString for the maps' lookups. A short Latin-1 key (every key the program names)
@@ -329,6 +341,8 @@ std::optional<QVariant> Defaults::lookup(QAnyStringView key) const
     std::array<QChar, 64> buffer;
     const QString k = borrowedKey(key, buffer);
     const QMutexLocker lock(&m_mutex);
+    if (const auto it = m_volatile.constFind(k); it != m_volatile.constEnd())
+        return *it;
     if (const auto it = m_values.constFind(k); it != m_values.constEnd())
         return *it;
     if (const auto it = m_registered.constFind(k); it != m_registered.constEnd())

@@ -52,6 +52,11 @@ public:
     // Merged into the registration layer, replacing earlier registrations of the same keys; `changed`
     // only when a registration is new or different.
     void registerDefaults(const QVariantMap& defaults);
+    // The volatile layer: read before the stored values, never saved and never changed by the
+    // setters; each call replaces what it held (values of other kinds are left out). `changed`
+    // after each call.
+    void setVolatileDomain(const QVariantMap& values);
+    void removeVolatileDomain() { setVolatileDomain({}); }
 
     [[nodiscard]] bool boolean(QAnyStringView key) const;
     // An integer, or a double cut to a whole number.
@@ -94,6 +99,7 @@ private:
     mutable QMutex m_mutex;
     QVariantMap m_values;
     QVariantMap m_registered;
+    QVariantMap m_volatile;
     Unknown m_unknown;
     bool m_saveBlocked = false;   // an unreadable file could not be moved out of the way
 };

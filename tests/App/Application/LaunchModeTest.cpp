@@ -40,3 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"EmptyIsNotOne", std::nullopt, "", {}},
                     LaunchCase{"DemoWithSettings", "demo", "1", {QStringLiteral("demo"), true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaunchModeTest, TheDemoRunsOffscreenUnlessAPlatformIsAskedFor)
+{
+    const LaunchMode demo{QStringLiteral("/tmp/demo"), false};
+    QProcessEnvironment plain;
+    QProcessEnvironment asked;
+    asked.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment emptyAsk;
+    emptyAsk.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    const QStringList program{QStringLiteral("tessiv")};
+
+    EXPECT_EQ(demo.platform(plain, program), QStringLiteral("offscreen"));
+    EXPECT_EQ(demo.platform(emptyAsk, program), QStringLiteral("offscreen"));
+    EXPECT_EQ(demo.platform(asked, program), std::nullopt);
+    EXPECT_EQ(demo.platform(plain, program + QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")}), std::nullopt);
+    EXPECT_EQ(demo.platform(plain, program + QStringList{QStringLiteral("--platform=minimal")}), std::nullopt);
+    EXPECT_EQ(LaunchMode{}.platform(plain, program), std::nullopt);
+}

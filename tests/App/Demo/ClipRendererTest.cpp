@@ -1,7 +1,9 @@
 #include "App/Demo/ClipRenderer.h"
 
 #include "App/Demo/DemoRenderer.h"
+#include "App/Drawing/PetDrawing.h"
 #include "App/Pet/PetModel.h"
+#include "Kit/Pet/PetPlacement.h"
 #include "tests/Renders.h"
 
 #include <QDir>
@@ -164,4 +166,24 @@ TEST_F(ClipRendererTest, AFrameThatCannotBeWrittenIsReportedAndTheClipGoesOn)
     write(blue, path);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(QImage(path).size(), QSize(6, 2));
+}
+
+TEST_F(ClipRendererTest, TheXPStillLeavesRoomAroundTheAnimatedPetForItsBursts)
+{
+    const PetDrawing::Layout layout = PetDrawing::layout(builtIn.image, ClipRenderer::canvasSize, ClipRenderer::petHeight);
+    const QRectF border = PetPlacement::border({0, 0}, layout.size);
+    const QSizeF canvas = ClipRenderer::xpCanvas(layout.size);
+    EXPECT_DOUBLE_EQ(canvas.width(), border.width() + 88);
+    EXPECT_DOUBLE_EQ(canvas.height(), border.height() + 58);
+
+    const QImage still = renderer.xpStill(builtIn);
+    keep(still, QStringLiteral("xp-bursts"));
+    EXPECT_EQ(still.size(), (canvas * 2).toSize());
+    EXPECT_EQ(still.pixelColor(1, 1).alpha(), 0);
+    // The oldest burst has risen above the pet's head: something is drawn in the top rows.
+    bool drawnAbove = false;
+    for (int y = 0; y < still.height() / 4 && !drawnAbove; ++y)
+        for (int x = 0; x < still.width() && !drawnAbove; ++x)
+            drawnAbove = still.pixelColor(x, y).alpha() > 0;
+    EXPECT_TRUE(drawnAbove);
 }

@@ -1,11 +1,8 @@
-#include "App/Demo/DemoRenderer.h"
 #include "App/Windows/RoomWindow.h"
 #include "App/Windows/SettingsWindow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,15 +56,4 @@ TEST(SettingsOpener, ClosingBeforeAnyWindowDoesNothing)
     SettingsWindow settings;
     settings.close();
     EXPECT_EQ(settings.window(), nullptr);
-}
-
-TEST(DemoRendererEntry, CreatesItsFolderOrFailsWithOne)
-{
-    QTemporaryDir dir;
-    EXPECT_EQ(DemoRenderer::run(dir.filePath(QStringLiteral("out/deeper"))), 0);
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("out/deeper"))).isDir());
-    QFile file(dir.filePath(QStringLiteral("file")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    EXPECT_EQ(DemoRenderer::run(dir.filePath(QStringLiteral("file/out"))), 1);
 }

@@ -114,6 +114,28 @@ TEST(DefaultsTest, RegisteredDefaultsAnswerUntilAValueIsStoredAndAreNeverWritten
     EXPECT_FALSE(reopened.object("height").has_value());
 }
 
+TEST(DefaultsTest, TheVolatileLayerIsReadFirstAndNeverSaved)
+{
+    QTemporaryDir dir;
+    Defaults d(QString(Defaults::standardDomain), dir.path());
+    d.setString("settingsTab", QStringLiteral("pet"));
+    int changes = 0;
+    QObject::connect(&d, &Defaults::changed, [&changes] { ++changes; });
+
+    d.setVolatileDomain({{"settingsTab", QStringLiteral("friends")}});
+    EXPECT_EQ(d.string("settingsTab"), QStringLiteral("friends"));
+    // A setter stores beneath the layer, which keeps answering.
+    d.setString("settingsTab", QStringLiteral("account"));
+    EXPECT_EQ(d.string("settingsTab"), QStringLiteral("friends"));
+    EXPECT_FALSE(fileText(dir).contains("friends"));
+
+    d.removeVolatileDomain();
+    EXPECT_EQ(d.string("settingsTab"), QStringLiteral("account"));
+    EXPECT_EQ(changes, 3);
+    const Defaults reopened(QString(Defaults::standardDomain), dir.path());
+    EXPECT_EQ(reopened.string("settingsTab"), QStringLiteral("account"));
+}
+
 TEST(DefaultsTest, ChangedFollowsEveryChangeAndNothingElse)
 {
     QTemporaryDir dir;
