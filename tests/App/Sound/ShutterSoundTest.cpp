@@ -26,14 +26,25 @@ TEST(ShutterSound, TheClickOfTheSoundThemePlaysOncePerShot)
     SinkRecorder recorder{QString::fromLatin1(sink)};
     ASSERT_TRUE(recorder.started()) << "parec (pulseaudio-utils) did not start";
     ASSERT_TRUE(waitUntil([&] { return recorder.seconds() > 0.1; }, 3000));
-    const auto loudest = [&recorder] {
+    // The loudest sample recorded since a point of the recording.
+    const auto loudestSince = [&recorder](std::size_t from) {
         const std::vector<float>& r = recorder.samples();
         float peak = 0;
-        for (const float s : r)
-            peak = std::max(peak, std::abs(s));
+        for (std::size_t i = from; i < r.size(); ++i)
+            peak = std::max(peak, std::abs(r[i]));
         return peak;
     };
-    ASSERT_LT(loudest(), 0.01f) << "the sink was silent before the shot";
+    // The sink is shared with the other sound tests: wait for a quiet spell before the shot.
+    std::size_t quietFrom = 0;
+    bool quiet = false;
+    for (int attempt = 0; attempt < 20 && !quiet; ++attempt) {
+        quietFrom = recorder.samples().size();
+        QTest::qWait(300);
+        quiet = recorder.samples().size() > quietFrom && loudestSince(quietFrom) < 0.01f;
+    }
+    ASSERT_TRUE(quiet) << "the sink was never silent before the shot";
+    const std::size_t shotFrom = recorder.samples().size();
+    const auto loudest = [&] { return loudestSince(shotFrom); };
 
     ShutterSound shutter;
     shutter.play();
