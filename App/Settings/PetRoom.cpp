@@ -14,7 +14,6 @@
 #include "App/Pet/PetModel.h"
 #include "App/Settings/AdoptTile.h"
 #include "App/Settings/DefaultPetImage.h"
-#include "App/Settings/RenameDialog.h"
 #include "App/Settings/RoomSlider.h"
 #include "App/Settings/TileGrid.h"
 #include "App/Settings/TileMenu.h"
@@ -25,7 +24,6 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Failures/Failures.h"
 
-#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -113,7 +111,12 @@ QString PetRoom::plainMenuText(const QString& text)
     return TileMenu::plainText(text);
 }
 
-PetRoom::PetRoom(Services services, QWidget* parent) : QWidget(parent), m_services(services)
+PetRoom::PetRoom(Services services, QWidget* parent)
+    : QWidget(parent),
+      m_services(services),
+      m_tileRename(services.theme, services.font, this,
+                   {[this](const Pet& pet, const QString& newName) { renamed(pet, newName); },
+                    [this](const Pet& pet) { m_services.model.deletePet(pet.id); }})
 {
     auto* column = BoxLayout::column(this, spacing);
     m_grid = new TileGrid(leastColumnWidth, gridSpacing);
@@ -301,17 +304,8 @@ void PetRoom::showTiles()
         PetModel& model = m_services.model;
         auto* shown = new PetTile(m_services.theme, m_services.font, TileVariant::regular, std::move(tile.content),
                                   [&model, pet = tile.pet] { model.choose(pet); });
-        if (tile.pet) {
-            shown->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(shown, &QWidget::customContextMenuRequested, this, [this, shown, id = *tile.pet](const QPoint& at) {
-                const std::optional<Pet> pet = m_services.model.store().pet(id);
-                if (!pet)
-                    return;
-                QMenu* menu = contextMenu(*pet);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(shown->mapToGlobal(at));   // no loop of its own: the menu answers through its actions
-            });
-        }
+        if (tile.pet)
+            m_tileRename.attach(shown, [&model, id = *tile.pet] { return model.store().pet(id); });
         m_grid->addTile(shown);
         m_petTiles.push_back(shown);
     }
@@ -345,33 +339,29 @@ bool PetRoom::drop(const std::vector<std::filesystem::path>& files)
 
 QMenu* PetRoom::contextMenu(const Pet& pet)
 {
-    return TileMenu::make(this, pet.name, [this, pet] { beginRename(pet); }, [this, id = pet.id] { m_services.model.deletePet(id); });
+    return m_tileRename.contextMenu(pet);
 }
 
 void PetRoom::beginRename(const Pet& pet)
 {
-    m_newName = pet.name;
-    m_renaming = pet;
-    auto* dialog = new RenameDialog(m_services.theme, m_services.font, pet.name, m_newName, this);
-    dialog->onRename = [this](const QString& newName) { rename(newName); };
-    RenameDialog::present(m_dialog, dialog, [this] { m_renaming.reset(); });
+    m_tileRename.beginRename(pet);
 }
 
 void PetRoom::rename(const QString& newName)
 {
-    m_newName = newName;
-    if (!m_renaming)
-        return;
-    const Uuid id = m_renaming->id;
+    m_tileRename.rename(newName);
+}
+
+void PetRoom::renamed(const Pet& pet, const QString& newName)
+{
     PetModel& model = m_services.model;
     // A pet gone from the library or a record that cannot be written changes nothing, and says nothing.
     try {
-        model.store().rename(id, newName);
-        m_services.sync.renamed(id);
+        model.store().rename(pet.id, newName);
+        m_services.sync.renamed(pet.id);
     } catch (...) {
         Platform::Failures::noteHandled("renaming a pet");
     }
-    m_renaming.reset();
     model.loadSprite();
 }
 

@@ -7,12 +7,12 @@
 // the grid, the pet under rename) starts afresh with each build of the tab.
 
 #include "App/Settings/PetTile.h"
+#include "App/Settings/TileRename.h"
 #include "Kit/Cloud/Level.h"
 #include "Kit/Pet/Pet.h"
 #include "Kit/Uuid.h"
 
 #include <QLatin1StringView>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,7 +26,6 @@ class ErrorLine;
 class PetModel;
 class PetSync;
 class QMenu;
-class RenameDialog;
 class RoomRow;
 class RoomSlider;
 class RoundedFont;
@@ -111,8 +110,8 @@ public:
     [[nodiscard]] RoomSlider* sizeSlider() const { return m_size; }
     [[nodiscard]] RoomSlider* opacitySlider() const { return m_opacity; }
     [[nodiscard]] SoftButton* recenterButton() const { return m_recenter; }
-    [[nodiscard]] RenameDialog* renameDialog() const { return m_dialog; }
-    [[nodiscard]] const std::optional<Pet>& renaming() const { return m_renaming; }
+    [[nodiscard]] RenameDialog* renameDialog() const { return m_tileRename.dialog(); }
+    [[nodiscard]] const std::optional<Pet>& renaming() const { return m_tileRename.renaming(); }
     [[nodiscard]] bool dropTargeted() const { return m_dropTargeted; }
 
 protected:
@@ -131,10 +130,11 @@ private:
     QWidget* sliderStack(RoomSlider* slider, const QString& lowSymbol, double lowSize, const QString& highSymbol, double highSize);
     QWidget* divider();
 
+    void renamed(const Pet& pet, const QString& newName);
+
     Services m_services;
+    TileRename<Pet> m_tileRename;
     bool m_dropTargeted = false;
-    std::optional<Pet> m_renaming;
-    QString m_newName;
     bool m_picturesStale = true;
 
     TileGrid* m_grid = nullptr;
@@ -154,5 +154,4 @@ private:
     RoomSlider* m_size = nullptr;
     RoomSlider* m_opacity = nullptr;
     SoftButton* m_recenter = nullptr;
-    QPointer<RenameDialog> m_dialog;
 };

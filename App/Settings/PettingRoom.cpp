@@ -13,10 +13,8 @@
 #include "App/Pet/PetModel.h"
 #include "App/Settings/AdoptTile.h"
 #include "App/Settings/PetTile.h"
-#include "App/Settings/RenameDialog.h"
 #include "App/Settings/RoomSlider.h"
 #include "App/Settings/TileGrid.h"
-#include "App/Settings/TileMenu.h"
 #include "Kit/Clock.h"
 #include "Kit/DogSound.h"
 #include "Kit/Hand/HandStore.h"
@@ -26,7 +24,6 @@
 #include "Platform/Failures/Failures.h"
 
 #include <QComboBox>
-#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -85,7 +82,12 @@ QString PettingRoom::plainTooltip(const QString& text)
     return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-PettingRoom::PettingRoom(Services services, QWidget* parent) : QWidget(parent), m_services(services)
+PettingRoom::PettingRoom(Services services, QWidget* parent)
+    : QWidget(parent),
+      m_services(services),
+      m_tileRename(services.theme, services.font, this,
+                   {[this](const Hand& hand, const QString& newName) { renamed(hand, newName); },
+                    [this](const Hand& hand) { m_services.model.deleteHand(hand.id); }})
 {
     auto* column = BoxLayout::column(this, spacing);
     column->addWidget(buildWaysCard());
@@ -225,30 +227,27 @@ bool PettingRoom::drop(const std::vector<std::filesystem::path>& files)
 
 QMenu* PettingRoom::contextMenu(const Hand& hand)
 {
-    return TileMenu::make(this, hand.name, [this, hand] { beginRename(hand); }, [this, id = hand.id] { m_services.model.deleteHand(id); });
+    return m_tileRename.contextMenu(hand);
 }
 
 void PettingRoom::beginRename(const Hand& hand)
 {
-    m_newName = hand.name;
-    m_renaming = hand;
-    auto* dialog = new RenameDialog(m_services.theme, m_services.font, hand.name, m_newName, this);
-    dialog->onRename = [this](const QString& newName) { rename(newName); };
-    RenameDialog::present(m_dialog, dialog, [this] { m_renaming.reset(); });
+    m_tileRename.beginRename(hand);
 }
 
 void PettingRoom::rename(const QString& newName)
 {
-    m_newName = newName;
-    if (!m_renaming)
-        return;
+    m_tileRename.rename(newName);
+}
+
+void PettingRoom::renamed(const Hand& hand, const QString& newName)
+{
     // A hand gone from the library or a record that cannot be written keeps the old name, silently.
     try {
-        m_services.model.hands().rename(m_renaming->id, newName);
+        m_services.model.hands().rename(hand.id, newName);
     } catch (...) {
         Platform::Failures::noteHandled("renaming a hand");
     }
-    m_renaming.reset();
 }
 
 void PettingRoom::refresh()
@@ -311,17 +310,13 @@ void PettingRoom::showTiles()
     for (auto& [choice, content] : wanted) {
         auto* tile = new PetTile(m_services.theme, m_services.font, TileVariant::compact, std::move(content),
                                  [this, choice] { choose(choice); });
-        if (const std::optional<Uuid> id = choice.id()) {
-            tile->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id = *id](const QPoint& at) {
+        if (const std::optional<Uuid> id = choice.id())
+            m_tileRename.attach(tile, [this, id = *id]() -> std::optional<Hand> {
                 for (const Hand& hand : m_services.model.hands().hands())
-                    if (hand.id == id) {
-                        QMenu* menu = contextMenu(hand);
-                        menu->setAttribute(Qt::WA_DeleteOnClose);
-                        menu->popup(tile->mapToGlobal(at));   // no loop of its own: the menu answers through its actions
-                    }
+                    if (hand.id == id)
+                        return hand;
+                return std::nullopt;
             });
-        }
         m_grid->addTile(tile);
         m_handTiles.push_back(tile);
     }

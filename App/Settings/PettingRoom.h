@@ -11,10 +11,10 @@
 #include "Kit/Sensor/LightSensor.h"   // first: moc cannot read <compare>, which Hand.h includes, before other headers
 #include "Kit/Hand/Hand.h"
 #include "Kit/HandChoice.h"
+#include "App/Settings/TileRename.h"
 #include "Kit/Pet/Species.h"
 
 #include <QLatin1StringView>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +28,6 @@ class PetModel;
 class PetTile;
 class QComboBox;
 class QMenu;
-class RenameDialog;
 class RoomRow;
 class RoomSlider;
 class RoundedFont;
@@ -124,8 +123,8 @@ public:
     [[nodiscard]] QWidget* soundControls() const { return m_soundControls; }
     [[nodiscard]] QComboBox* soundPicker() const { return m_picker; }
     [[nodiscard]] RoomSlider* volumeSlider() const { return m_volume; }
-    [[nodiscard]] RenameDialog* renameDialog() const { return m_dialog; }
-    [[nodiscard]] const std::optional<Hand>& renaming() const { return m_renaming; }
+    [[nodiscard]] RenameDialog* renameDialog() const { return m_tileRename.dialog(); }
+    [[nodiscard]] const std::optional<Hand>& renaming() const { return m_tileRename.renaming(); }
     [[nodiscard]] bool dropTargeted() const { return m_dropTargeted; }
 
 protected:
@@ -140,10 +139,11 @@ private:
     void showSounds();
     void chooseSound(int index);
 
+    void renamed(const Hand& hand, const QString& newName);
+
     Services m_services;
+    TileRename<Hand> m_tileRename;
     bool m_dropTargeted = false;
-    std::optional<Hand> m_renaming;
-    QString m_newName;
 
     ToggleSwitch* m_sensorSwitch = nullptr;
     ToggleSwitch* m_pointerSwitch = nullptr;
@@ -161,5 +161,4 @@ private:
     QWidget* m_soundControls = nullptr;
     QComboBox* m_picker = nullptr;
     RoomSlider* m_volume = nullptr;
-    QPointer<RenameDialog> m_dialog;
 };
