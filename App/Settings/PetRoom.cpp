@@ -337,21 +337,6 @@ bool PetRoom::drop(const std::vector<std::filesystem::path>& files)
     return true;
 }
 
-QMenu* PetRoom::contextMenu(const Pet& pet)
-{
-    return m_tileRename.contextMenu(pet);
-}
-
-void PetRoom::beginRename(const Pet& pet)
-{
-    m_tileRename.beginRename(pet);
-}
-
-void PetRoom::rename(const QString& newName)
-{
-    m_tileRename.rename(newName);
-}
-
 void PetRoom::renamed(const Pet& pet, const QString& newName)
 {
     PetModel& model = m_services.model;

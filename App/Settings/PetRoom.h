@@ -25,7 +25,6 @@ class DefaultPetImage;
 class ErrorLine;
 class PetModel;
 class PetSync;
-class QMenu;
 class RoomRow;
 class RoomSlider;
 class RoundedFont;
@@ -85,11 +84,8 @@ public:
     // Reads the followed objects and shows them.
     void refresh();
 
-    // What the tile menu's items do, for a library pet.
-    void beginRename(const Pet& pet);
-    void rename(const QString& newName);
-    // The tile's context menu: "Rename…" and "Delete" with the name; the caller owns it.
-    [[nodiscard]] QMenu* contextMenu(const Pet& pet);
+    // A library pet's tile menu and its rename dialog.
+    [[nodiscard]] TileRename<Pet>& tileRename() { return m_tileRename; }
     // A drop of files on the grid: the first is imported, the rest ignored; false for none.
     bool drop(const std::vector<std::filesystem::path>& files);
 
@@ -110,8 +106,6 @@ public:
     [[nodiscard]] RoomSlider* sizeSlider() const { return m_size; }
     [[nodiscard]] RoomSlider* opacitySlider() const { return m_opacity; }
     [[nodiscard]] SoftButton* recenterButton() const { return m_recenter; }
-    [[nodiscard]] RenameDialog* renameDialog() const { return m_tileRename.dialog(); }
-    [[nodiscard]] const std::optional<Pet>& renaming() const { return m_tileRename.renaming(); }
     [[nodiscard]] bool dropTargeted() const { return m_dropTargeted; }
 
 protected:

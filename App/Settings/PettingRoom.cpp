@@ -225,21 +225,6 @@ bool PettingRoom::drop(const std::vector<std::filesystem::path>& files)
     return true;
 }
 
-QMenu* PettingRoom::contextMenu(const Hand& hand)
-{
-    return m_tileRename.contextMenu(hand);
-}
-
-void PettingRoom::beginRename(const Hand& hand)
-{
-    m_tileRename.beginRename(hand);
-}
-
-void PettingRoom::rename(const QString& newName)
-{
-    m_tileRename.rename(newName);
-}
-
 void PettingRoom::renamed(const Hand& hand, const QString& newName)
 {
     // A hand gone from the library or a record that cannot be written keeps the old name, silently.

@@ -27,7 +27,6 @@ class Clock;
 class PetModel;
 class PetTile;
 class QComboBox;
-class QMenu;
 class RoomRow;
 class RoomSlider;
 class RoundedFont;
@@ -100,10 +99,8 @@ public:
     void preview();
     // A drop of files on the grid: the first is imported, the rest ignored; false for none.
     bool drop(const std::vector<std::filesystem::path>& files);
-    // A captured hand's context menu: "Rename…" and "Delete" with the name; the caller owns it.
-    [[nodiscard]] QMenu* contextMenu(const Hand& hand);
-    void beginRename(const Hand& hand);
-    void rename(const QString& newName);
+    // A captured hand's tile menu and its rename dialog.
+    [[nodiscard]] TileRename<Hand>& tileRename() { return m_tileRename; }
 
     // Reads the followed objects and shows them.
     void refresh();
@@ -123,8 +120,6 @@ public:
     [[nodiscard]] QWidget* soundControls() const { return m_soundControls; }
     [[nodiscard]] QComboBox* soundPicker() const { return m_picker; }
     [[nodiscard]] RoomSlider* volumeSlider() const { return m_volume; }
-    [[nodiscard]] RenameDialog* renameDialog() const { return m_tileRename.dialog(); }
-    [[nodiscard]] const std::optional<Hand>& renaming() const { return m_tileRename.renaming(); }
     [[nodiscard]] bool dropTargeted() const { return m_dropTargeted; }
 
 protected:

@@ -419,35 +419,35 @@ TEST_F(PetRoomTest, RenameEndToEndTrimsAndKeepsTheOldNameForABlank)
     PetRoom& shown = make();
     shown.show();
 
-    std::unique_ptr<QMenu> menu(shown.contextMenu(*model.store().pet(rex)));
+    std::unique_ptr<QMenu> menu(shown.tileRename().contextMenu(*model.store().pet(rex)));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Rename…"));
     menu->actions()[0]->trigger();
-    ASSERT_TRUE(shown.renameDialog());
-    EXPECT_EQ(shown.renaming()->id, rex);
-    EXPECT_EQ(shown.renameDialog()->field()->text(), QStringLiteral("Rex"));
-    EXPECT_EQ(shown.renameDialog()->field()->placeholderText(), QStringLiteral("Name"));
-    EXPECT_TRUE(shown.renameDialog()->isVisible()) << "shown without a loop of its own";
+    ASSERT_TRUE(shown.tileRename().dialog());
+    EXPECT_EQ(shown.tileRename().renaming()->id, rex);
+    EXPECT_EQ(shown.tileRename().dialog()->field()->text(), QStringLiteral("Rex"));
+    EXPECT_EQ(shown.tileRename().dialog()->field()->placeholderText(), QStringLiteral("Name"));
+    EXPECT_TRUE(shown.tileRename().dialog()->isVisible()) << "shown without a loop of its own";
 
-    shown.renameDialog()->field()->setText(QStringLiteral("  Biscuit  "));
-    QTest::mouseClick(shown.renameDialog()->renameButton(), Qt::LeftButton);
+    shown.tileRename().dialog()->field()->setText(QStringLiteral("  Biscuit  "));
+    QTest::mouseClick(shown.tileRename().dialog()->renameButton(), Qt::LeftButton);
     EXPECT_EQ(model.store().pet(rex)->name, QStringLiteral("Biscuit"));
     EXPECT_EQ(model.sprite().name, QStringLiteral("Biscuit"));
     EXPECT_EQ(shown.showRow()->title()->text(), QStringLiteral("Show Biscuit"));
     EXPECT_TRUE(sync.pending().contains(rex));
-    EXPECT_FALSE(shown.renaming());
+    EXPECT_FALSE(shown.tileRename().renaming());
     PetModelFixture::settle();
-    EXPECT_FALSE(shown.renameDialog());
+    EXPECT_FALSE(shown.tileRename().dialog());
 
-    shown.beginRename(*model.store().pet(rex));
-    shown.renameDialog()->field()->setText(QStringLiteral("   "));
-    QTest::keyClick(shown.renameDialog()->field(), Qt::Key_Return);
+    shown.tileRename().beginRename(*model.store().pet(rex));
+    shown.tileRename().dialog()->field()->setText(QStringLiteral("   "));
+    QTest::keyClick(shown.tileRename().dialog()->field(), Qt::Key_Return);
     EXPECT_EQ(model.store().pet(rex)->name, QStringLiteral("Biscuit"));
 
-    shown.beginRename(*model.store().pet(rex));
-    shown.renameDialog()->field()->setText(QStringLiteral("Never"));
-    QTest::keyClick(shown.renameDialog()->field(), Qt::Key_Escape);
-    EXPECT_FALSE(shown.renaming());
+    shown.tileRename().beginRename(*model.store().pet(rex));
+    shown.tileRename().dialog()->field()->setText(QStringLiteral("Never"));
+    QTest::keyClick(shown.tileRename().dialog()->field(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.tileRename().renaming());
     EXPECT_EQ(model.store().pet(rex)->name, QStringLiteral("Biscuit"));
 }
 
@@ -457,7 +457,7 @@ TEST_F(PetRoomTest, DeleteTakesEffectAtOnceAndBringsBackTheBuiltInPet)
     model.choose(rex);
     PetRoom& shown = make();
     EXPECT_EQ(selection(), (std::vector<bool>{false, true}));
-    std::unique_ptr<QMenu> menu(shown.contextMenu(*model.store().pet(rex)));
+    std::unique_ptr<QMenu> menu(shown.tileRename().contextMenu(*model.store().pet(rex)));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Delete Rex"));
     menu->actions()[1]->trigger();
     EXPECT_FALSE(model.store().pet(rex));
@@ -477,11 +477,11 @@ TEST_F(PetRoomTest, ANameWithMarkupIsShownAsTyped)
     EXPECT_EQ(shown.petTiles()[1]->accessibleName(), name + QStringLiteral(", selected"));
     EXPECT_EQ(shown.showRow()->title()->text(), QStringLiteral("Show ") + name);
 
-    std::unique_ptr<QMenu> menu(shown.contextMenu(*model.store().pet(rex)));
+    std::unique_ptr<QMenu> menu(shown.tileRename().contextMenu(*model.store().pet(rex)));
     EXPECT_EQ(menu->actions()[1]->iconText(), QStringLiteral("Delete ") + name) << "no '&' taken as a shortcut mark";
 
-    shown.beginRename(*model.store().pet(rex));
-    RenameDialog* dialog = shown.renameDialog();
+    shown.tileRename().beginRename(*model.store().pet(rex));
+    RenameDialog* dialog = shown.tileRename().dialog();
     ASSERT_TRUE(dialog && dialog->windowHandle());
     EXPECT_EQ(dialog->heading()->text(), QStringLiteral("Rename ") + name);
     EXPECT_EQ(dialog->windowHandle()->title(), QStringLiteral("Rename ") + name) << "no '[*]' taken as the changes mark";

@@ -206,22 +206,22 @@ TEST_F(PettingRoomTest, TheContextMenuRenamesTrimmedAndDeletesTheChosenHand)
     const Uuid left = addHand(QStringLiteral("Left"));
     PettingRoom& shown = make();
     shown.choose(HandChoice::captured(left));
-    std::unique_ptr<QMenu> menu(shown.contextMenu(model.hands().hands()[0]));
+    std::unique_ptr<QMenu> menu(shown.tileRename().contextMenu(model.hands().hands()[0]));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Rename…"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Delete Left"));
 
     menu->actions()[0]->trigger();
-    ASSERT_TRUE(shown.renameDialog());
-    EXPECT_EQ(shown.renameDialog()->field()->text(), QStringLiteral("Left"));
-    shown.rename(QStringLiteral("  Mine \n"));
+    ASSERT_TRUE(shown.tileRename().dialog());
+    EXPECT_EQ(shown.tileRename().dialog()->field()->text(), QStringLiteral("Left"));
+    shown.tileRename().rename(QStringLiteral("  Mine \n"));
     EXPECT_EQ(model.hands().hands()[0].name, QStringLiteral("Mine"));
-    EXPECT_FALSE(shown.renaming());
-    shown.beginRename(model.hands().hands()[0]);
-    shown.rename(QStringLiteral("   "));
+    EXPECT_FALSE(shown.tileRename().renaming());
+    shown.tileRename().beginRename(model.hands().hands()[0]);
+    shown.tileRename().rename(QStringLiteral("   "));
     EXPECT_EQ(model.hands().hands()[0].name, QStringLiteral("Mine"));
 
-    std::unique_ptr<QMenu> again(shown.contextMenu(model.hands().hands()[0]));
+    std::unique_ptr<QMenu> again(shown.tileRename().contextMenu(model.hands().hands()[0]));
     again->actions()[1]->trigger();
     EXPECT_TRUE(model.hands().hands().empty());
     EXPECT_EQ(selection(), (std::vector<bool>{true, false}));
