@@ -31,7 +31,8 @@
 //   read, the picture is empty or maximumHands is below 1.
 // - HandTracker follows the hands of a camera's frames: it detects on the first frame and then
 //   re-crops each hand from its landmarks of the frame before, detecting afresh when a hand's
-//   presence drops below 0.9 or the frame size changes. One tracker per camera, on one thread.
+//   presence drops below 0.9 (0.85 with the lite landmark model) or the frame size changes. One
+//   tracker per camera, on one thread.
 // - detectFaces reports faces seen from the front, each at least a tenth of the picture's shorter
 //   side, from OpenCV's frontal-face cascade in `cascadeDirectory`; std::nullopt when the cascade
 //   could not be read.

@@ -126,8 +126,9 @@ void FacesAlone(benchmark::State& state)
 }
 BENCHMARK(FacesAlone)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// The joints of the two landmark models on the same tracked frames, in pixels of the 1024-pixel
-// copy the hands are read on: the cost of reading live frames with the lite model.
+// How far the live reads' joints (the lite model, tracked) lie from a fresh detection with the
+// full model on the same frames, in pixels of the 1024-pixel copy the hands are read on: what
+// reading live frames with the lite model and tracking them costs in accuracy.
 void LiteJointsAgainstFull(benchmark::State& state)
 {
     const std::vector<QImage> pictures = frames();
@@ -135,13 +136,13 @@ void LiteJointsAgainstFull(benchmark::State& state)
     const Platform::OpenCvVision lite(Platform::OpenCvVision::defaultModelDirectory(),
                                       QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory),
                                       Platform::HandPose::Landmarks::lite);
-    Platform::OpenCvVision::HandTracker fullTracker(full, 1), liteTracker(lite, 1);
+    Platform::OpenCvVision::HandTracker liteTracker(lite, 1);
     double sum = 0, worst = 0;
     int count = 0;
     std::size_t i = 0;
     for (auto _ : state) {
         const QImage& picture = pictures[i++ % pictures.size()];
-        const auto a = fullTracker.next(picture), b = liteTracker.next(picture);
+        const auto a = full.detectHands(picture, 1), b = liteTracker.next(picture);
         if (!a || !b || a->size() != 1 || b->size() != 1) {
             state.SkipWithError("a model lost the hand");
             return;
