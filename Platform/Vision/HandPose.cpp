@@ -26,6 +26,7 @@ cv::dnn::Net load(const std::filesystem::path& file, const std::vector<std::stri
 {
     GraphModel model = GraphModel::read(file);
     model.splitFusedOps();
+    model.ownWideDepthwise();
     layers.clear();
     for (const std::string& output : outputs)
         layers.push_back(model.layerOf(output));
