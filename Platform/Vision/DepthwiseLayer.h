@@ -1,8 +1,8 @@
 #pragma once
 
 // A depthwise convolution with a kernel wider than 3 × 3, as a layer of OpenCV's DNN module.
-// OpenCV's own layer runs such a kernel as one matrix product per channel, at a fifth of the speed
-// of its 3 × 3 path; here each channel's rows are summed along the kernel directly.
+// OpenCV's own layer has a fast path for 3 × 3 kernels only and runs wider ones as one matrix
+// product per channel: the nine 5 × 5 convolutions of a landmark model took 11 ms there, 3 here.
 // Promise:
 // - install() registers the layer under `op` with OpenCV's layer factory, once per process,
 //   before a graph that uses it is imported; GraphModel does so when its graph holds one.

@@ -11,7 +11,7 @@
 //   transposes (as graphs converted from other frameworks do) into one that works channels-last
 //   throughout, which is all the importer can lay out; see there for what it changes.
 // - ownWideDepthwise() hands depthwise convolutions with kernels wider than 3 × 3 to
-//   DepthwiseLayer, which runs them five times as fast as the importer's own layer.
+//   DepthwiseLayer, which runs them about four times as fast as the importer's own layer.
 // - net() keeps only what the named outputs need and hands the GraphDef to the importer; the
 //   network's outputs come in the importer's order (channels-first), one per name asked for.
 
