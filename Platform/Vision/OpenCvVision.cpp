@@ -290,7 +290,7 @@ OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascade
     }
     auto faces = std::make_unique<Faces>();
     try {
-        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/haarcascade_frontalface_default.xml")).toStdString()))
+        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/lbpcascade_frontalface.xml")).toStdString()))
             m_faces = std::move(faces);
     } catch (const std::exception&) {
     }
