@@ -1,5 +1,7 @@
 #include "Platform/Vision/GraphModel.h"
 
+#include "Platform/Vision/DepthwiseLayer.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -556,6 +558,47 @@ void GraphModel::toChannelsLast()
             input = resolve(input);
 }
 
+void GraphModel::ownWideDepthwise()
+{
+    const auto ints = [](const json& attr, const char* key) {
+        std::vector<std::int64_t> out;
+        if (attr.contains(key))
+            for (const json& i : attr[key]["list"].value("i", json::array()))
+                out.push_back(number(i));
+        return out;
+    };
+    for (std::size_t n = 0; n < nodes.size(); ++n) {   // by index: new constants join the nodes
+        const Node& node = nodes[n];
+        if (node.op != "DepthwiseConv2dNative" || node.inputs.size() != 2)
+            continue;
+        const auto weights = constants.find(nodeOf(node.inputs[1]));
+        if (weights == constants.end() || !weights->second.isFloat || weights->second.shape.size() != 4)
+            continue;
+        const Tensor& hwcm = weights->second;   // rows, columns, channels, one multiplier
+        const std::int64_t k = hwcm.shape[0], channels = hwcm.shape[2];
+        const std::vector<std::int64_t> strides = ints(node.attr, "strides"), dilations = ints(node.attr, "dilations");
+        const std::string padding = node.attr.contains("padding") ? decodeBase64(node.attr["padding"].value("s", "")) : "";
+        const std::string format = node.attr.contains("data_format") ? decodeBase64(node.attr["data_format"].value("s", "")) : "NHWC";
+        const bool wide = k > 3 && hwcm.shape[1] == k && hwcm.shape[3] == 1;
+        const bool plain = strides.size() == 4 && strides[0] == 1 && strides[3] == 1 && strides[1] == strides[2]
+                           && strides[1] >= 1 && padding == "SAME" && format == "NHWC"
+                           && std::all_of(dilations.begin(), dilations.end(), [](std::int64_t d) { return d == 1; });
+        if (!wide || !plain)
+            continue;
+        Tensor chw{true, {channels, k, k}, std::vector<float>(hwcm.floats.size()), {}};
+        for (std::int64_t i = 0; i < k; ++i)
+            for (std::int64_t j = 0; j < k; ++j)
+                for (std::int64_t c = 0; c < channels; ++c)
+                    chw.floats[std::size_t((c * k + i) * k + j)] = hwcm.floats[std::size_t((i * k + j) * channels + c)];
+        const std::int64_t stride = strides[1];
+        const std::string kernel = addConstant(node.name + "/kernel_chw", std::move(chw));
+        Node& same = nodes[n];
+        same.op = DepthwiseLayer::op;
+        same.inputs[1] = kernel;
+        same.attr = json{{"stride", json{{"i", std::to_string(stride)}}}, {"kernel", json{{"i", std::to_string(k)}}}};
+    }
+}
+
 std::string GraphModel::graphDef(const std::vector<std::string>& outputs) const
 {
     std::vector<const Node*> order;
@@ -605,6 +648,8 @@ std::string GraphModel::graphDef(const std::vector<std::string>& outputs) const
 cv::dnn::Net GraphModel::net(const std::vector<std::string>& outputs) const
 {
     const std::string def = graphDef(outputs);
+    if (std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return n.op == DepthwiseLayer::op; }))
+        DepthwiseLayer::install();
     try {
         cv::dnn::Net net = cv::dnn::readNetFromTensorflow(def.data(), def.size());
         net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);

@@ -10,6 +10,8 @@
 //   form the importer knows; toChannelsLast() rewrites a graph that works channels-first between
 //   transposes (as graphs converted from other frameworks do) into one that works channels-last
 //   throughout, which is all the importer can lay out; see there for what it changes.
+// - ownWideDepthwise() hands depthwise convolutions with kernels wider than 3 × 3 to
+//   DepthwiseLayer, which runs them about four times as fast as the importer's own layer.
 // - net() keeps only what the named outputs need and hands the GraphDef to the importer; the
 //   network's outputs come in the importer's order (channels-first), one per name asked for.
 
@@ -55,6 +57,9 @@ public:
     // before a max pool becomes a reflecting pad (the same maxima, and a pad the importer has); a
     // split of a convolution's output becomes one convolution per part.
     void toChannelsLast();
+    // A depthwise convolution of a constant kernel wider than 3, "SAME" padding, equal strides
+    // and no dilation becomes DepthwiseLayer's op; any other is left to the importer.
+    void ownWideDepthwise();
 
     // The serialised GraphDef of what `outputs` need.
     [[nodiscard]] std::string graphDef(const std::vector<std::string>& outputs) const;

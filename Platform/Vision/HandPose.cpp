@@ -26,6 +26,7 @@ cv::dnn::Net load(const std::filesystem::path& file, const std::vector<std::stri
 {
     GraphModel model = GraphModel::read(file);
     model.splitFusedOps();
+    model.ownWideDepthwise();
     layers.clear();
     for (const std::string& output : outputs)
         layers.push_back(model.layerOf(output));
@@ -111,7 +112,8 @@ std::vector<HandPose::Hand> distinct(const std::vector<HandPose::Hand>& hands, i
 
 }   // namespace
 
-HandPose::HandPose(const std::filesystem::path& modelDirectory, Landmarks landmarks) : m_anchors(palmAnchors())
+HandPose::HandPose(const std::filesystem::path& modelDirectory, Landmarks landmarks)
+    : m_trackedPresence(landmarks == Landmarks::lite ? minLiteTrackedPresence : minPresence), m_anchors(palmAnchors())
 {
     std::vector<std::string> layers;
     m_palmNet = load(modelDirectory / "handdetect.json", {"Identity"}, layers);
@@ -249,7 +251,7 @@ std::vector<HandPose::Hand> HandPose::track(const cv::Mat& rgb, const std::vecto
     std::vector<Hand> hands;
     for (const Hand& before : previous) {
         const Hand hand = refined(rgb, before);
-        if (!finite(hand) || !(hand.presence >= minPresence))
+        if (!finite(hand) || !(hand.presence >= m_trackedPresence))
             return detect(rgb, maximumHands);
         hands.push_back(hand);
     }

@@ -17,7 +17,9 @@
 //   and the model's handedness: the probability that the hand is a right hand in the picture as
 //   given (measured: 0.09 on a left palm, 0.94 on its mirror image).
 // - track() finds the hands of a camera frame from those of the previous frame (re-cropped from
-//   their landmarks) and detects afresh when there were none or one of them lost its presence.
+//   their landmarks) and detects afresh when there were none or one of them lost its presence:
+//   below 0.9, or below 0.85 with the lite model, whose presence on a hand in plain view mostly
+//   lies between 0.85 and 0.97, and on a hand that has left below 0.01.
 // - Known limits: fists and hands seen edge-on are mostly missed; hands much smaller than a
 //   twentieth of the picture are not found; a hand hanging fingers down is often missed.
 // - Runs are serialised; a HandPose is safe to share between threads.
@@ -39,6 +41,8 @@ public:
     static constexpr int landmarkSide = 224;
     static constexpr float minPalmScore = 0.5F;
     static constexpr float minPresence = 0.9F;
+    // Lower still and a tracked crop drifts further from where a fresh detection puts the hand.
+    static constexpr float minLiteTrackedPresence = 0.85F;
 
     struct Hand {
         std::array<cv::Point2f, 21> joints;   // pixels of the picture, origin top left
@@ -69,6 +73,7 @@ private:
     mutable std::mutex m_lock;   // a network keeps its buffers between runs
     mutable cv::dnn::Net m_palmNet;
     mutable cv::dnn::Net m_landmarkNet;
+    float m_trackedPresence;
     std::string m_palmOutput;
     std::vector<std::string> m_landmarkOutputs;
     std::vector<cv::Point2f> m_anchors;

@@ -33,8 +33,10 @@ constexpr std::uint64_t grabCutSeed = 0x7e551f;   // GrabCut's colour models sta
 constexpr int handSide = 1024;
 // A joint outside the picture is a guess of the model: below the guidance's usable confidence.
 constexpr float outsideConfidence = 0.25F;
-// Faces are searched at this size, no smaller than a tenth of the picture's shorter side.
-constexpr int faceSide = 640;
+// Faces are searched on a grey copy of at most this side, no smaller than a tenth of the
+// picture's shorter side: on a 16:9 frame the smallest face is 29 pixels, above the cascade's
+// 24-pixel window, and the search costs about a fifth less than at 640.
+constexpr int faceSide = 512;
 constexpr double minFaceShare = 0.1;
 
 // A view of a picture's bits, valid while `image` lives; the requests only read it.
@@ -288,7 +290,7 @@ OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascade
     }
     auto faces = std::make_unique<Faces>();
     try {
-        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/haarcascade_frontalface_default.xml")).toStdString()))
+        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/lbpcascade_frontalface.xml")).toStdString()))
             m_faces = std::move(faces);
     } catch (const std::exception&) {
     }
@@ -313,11 +315,13 @@ std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& pictu
     if (picture.isNull() || !m_faces)
         return std::nullopt;
     try {
-        const cv::Mat rgb = rgbCopy(picture, faceSide);
-        if (rgb.empty())
+        const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
+        if (rgbImage.isNull())
             return std::nullopt;
-        cv::Mat grey;
-        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        // Grey before shrinking: a third of the pixels to average.
+        cv::Mat fullGrey;
+        cv::cvtColor(matOf(rgbImage, CV_8UC3), fullGrey, cv::COLOR_RGB2GRAY);
+        cv::Mat grey = resizedToFit(fullGrey, faceSide);   // our own copy either way
         cv::equalizeHist(grey, grey);
         const int smallest = std::max(1, int(std::min(grey.cols, grey.rows) * minFaceShare));
         std::vector<cv::Rect> found;

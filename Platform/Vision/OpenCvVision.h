@@ -31,10 +31,12 @@
 //   read, the picture is empty or maximumHands is below 1.
 // - HandTracker follows the hands of a camera's frames: it detects on the first frame and then
 //   re-crops each hand from its landmarks of the frame before, detecting afresh when a hand's
-//   presence drops below 0.9 or the frame size changes. One tracker per camera, on one thread.
+//   presence drops below 0.9 (0.85 with the lite landmark model) or the frame size changes. One
+//   tracker per camera, on one thread.
 // - detectFaces reports faces seen from the front, each at least a tenth of the picture's shorter
-//   side, from OpenCV's frontal-face cascade in `cascadeDirectory`; std::nullopt when the cascade
-//   could not be read.
+//   side, from OpenCV's LBP frontal-face cascade in `cascadeDirectory` (a third of the Haar
+//   cascade's cost, for as many faces found on our pictures); std::nullopt when the cascade could
+//   not be read.
 // - Every request gives the same answer for the same picture every time. Requests never modify the
 //   picture; concurrent calls are safe (detector runs are serialised).
 
@@ -51,8 +53,8 @@ class NanoDet;
 
 class OpenCvVision final : public Vision {
 public:
-    // Debian's opencv-data puts its cascades here.
-    static constexpr const char* standardCascadeDirectory = "/usr/share/opencv4/haarcascades";
+    // Debian's opencv-data puts its LBP cascades here.
+    static constexpr const char* standardCascadeDirectory = "/usr/share/opencv4/lbpcascades";
 
     explicit OpenCvVision(const QString& modelDirectory = defaultModelDirectory(),
                           const QString& cascadeDirectory = QString::fromLatin1(standardCascadeDirectory),

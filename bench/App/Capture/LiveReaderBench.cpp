@@ -1,11 +1,14 @@
 // The hand camera's live read of 1920 × 1080 frames (the lite landmark model tracking the hand
 // from one read to the next, and the face cascade): the median and worst read while the hand
 // stays in view (goals 25 ms and 60 ms on one core), the first read that finds a hand (goal
-// 120 ms), and how far the lite model's joints lie from the full model's. Run on one core as
-// `taskset -c 0 LiveReaderBench`.
+// 120 ms), how far the lite model's joints lie from the full model's, and shutter to review (goal
+// 1 s): measuring and painting the snapshot as the capture does after the shot. Run on one core
+// as `taskset -c 0 LiveReaderBench`.
 
 #include "App/Capture/CameraWorker.h"
 #include "App/Capture/LiveReader.h"
+#include "App/Pet/LazyVision.h"
+#include "Kit/Hand/HandPainter.h"
 #include "Kit/Pet/PetCutout.h"
 #include "Platform/Vision/OpenCvVision.h"
 #include "Platform/Vision/ThreadCap.h"
@@ -100,6 +103,37 @@ void FirstReadThatFindsAHand(benchmark::State& state)
 }
 BENCHMARK(FirstReadThatFindsAHand)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Shutter to review: the snapshot of a 1920 × 1080 frame measured and painted with the full
+// models, the live reading's pose as the hint, as the capture's model does on the pool. The
+// program loads its models with the first photo, so the first shot of a run also loads them.
+void ShutterToReview(benchmark::State& state)
+{
+    const std::vector<QImage> pictures = frames();
+    if (pictures.empty()) {
+        state.SkipWithError("the palm photo is missing");
+        return;
+    }
+    const bool firstShot = state.range(0) != 0;
+    const auto hint = LiveReader().read(pictures[0]).pose;
+    LazyVision vision;
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (firstShot) {
+            state.PauseTiming();
+            vision.release();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const PaintedHand painted = HandPainter::paint(pictures[0], hint, vision);
+        times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+        benchmark::DoNotOptimize(painted.image.constBits());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+}
+BENCHMARK(ShutterToReview)->ArgName("first_shot")->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+
 // The two halves of a read on their own: where its time goes.
 void TrackedHandsAlone(benchmark::State& state)
 {
@@ -126,8 +160,9 @@ void FacesAlone(benchmark::State& state)
 }
 BENCHMARK(FacesAlone)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// The joints of the two landmark models on the same tracked frames, in pixels of the 1024-pixel
-// copy the hands are read on: the cost of reading live frames with the lite model.
+// How far the live reads' joints (the lite model, tracked) lie from a fresh detection with the
+// full model on the same frames, in pixels of the 1024-pixel copy the hands are read on: what
+// reading live frames with the lite model and tracking them costs in accuracy.
 void LiteJointsAgainstFull(benchmark::State& state)
 {
     const std::vector<QImage> pictures = frames();
@@ -135,13 +170,13 @@ void LiteJointsAgainstFull(benchmark::State& state)
     const Platform::OpenCvVision lite(Platform::OpenCvVision::defaultModelDirectory(),
                                       QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory),
                                       Platform::HandPose::Landmarks::lite);
-    Platform::OpenCvVision::HandTracker fullTracker(full, 1), liteTracker(lite, 1);
+    Platform::OpenCvVision::HandTracker liteTracker(lite, 1);
     double sum = 0, worst = 0;
     int count = 0;
     std::size_t i = 0;
     for (auto _ : state) {
         const QImage& picture = pictures[i++ % pictures.size()];
-        const auto a = fullTracker.next(picture), b = liteTracker.next(picture);
+        const auto a = full.detectHands(picture, 1), b = liteTracker.next(picture);
         if (!a || !b || a->size() != 1 || b->size() != 1) {
             state.SkipWithError("a model lost the hand");
             return;

@@ -26,9 +26,13 @@ std::optional<std::string> launchedProgram(const QString& file)
         gint argc = 0;
         gchar** argv = nullptr;
         if (exec && g_shell_parse_argv(exec, &argc, &argv, nullptr) && argc == 1) {
-            std::string first = argv[0];
-            for (std::size_t at = first.find("%%"); at != std::string::npos; at = first.find("%%", at + 1))
-                first.replace(at, 2, "%");
+            // "%%" stands for "%"; built afresh, since GCC 12 at -O3 misreads replace() in place.
+            std::string first;
+            for (const char* c = argv[0]; *c; ++c) {
+                first += *c;
+                if (c[0] == '%' && c[1] == '%')
+                    ++c;
+            }
             program = first;
         }
         g_strfreev(argv);

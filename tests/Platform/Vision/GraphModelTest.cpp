@@ -183,6 +183,42 @@ TEST_F(TinyGraph, RunsChannelsLastWithTheOriginalNumbers)
     EXPECT_EQ(values(outs[1]), (std::vector<float>{16, 27, 20, 33, 54, 39, 28, 45, 32, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+TEST_F(TinyGraph, WideDepthwiseConvolutionsGiveTheImportersNumbers)
+{
+    // A 5 × 5 depthwise convolution of three channels with "SAME" padding, run by the importer's
+    // own layer and by ours; odd sides, strides and a picture smaller than the kernel move the padding.
+    const struct {
+        int height, width, stride;
+    } cases[] = {{7, 7, 1}, {9, 8, 2}, {14, 14, 2}, {2, 3, 1}, {3, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " by " << c.stride);
+        const std::string stride = std::to_string(c.stride);
+        json x = node("x", "Placeholder");
+        x["attr"] = json{{"dtype", json{{"type", "DT_FLOAT"}}},
+                         {"shape", json{{"shape", json{{"dim", {json{{"size", "1"}}, json{{"size", std::to_string(c.height)}},
+                                                                json{{"size", std::to_string(c.width)}}, json{{"size", "3"}}}}}}}}};
+        const json attr{{"T", json{{"type", "DT_FLOAT"}}}, {"strides", ints({"1", stride, stride, "1"})}, {"padding", text("SAME")},
+                        {"data_format", text("NHWC")}, {"dilations", ints({"1", "1", "1", "1"})}};
+        std::vector<float> w(5 * 5 * 3);
+        for (std::size_t i = 0; i < w.size(); ++i)
+            w[i] = float((i * 37) % 23) / 11.0f - 1.0f;
+        const std::filesystem::path file = write(json::array({x, node("w", "Const"), node("conv", "DepthwiseConv2dNative", {"x", "w"}, attr)}),
+                                                 {{"w", {5, 5, 3, 1}, w}});
+        const auto run = [&](bool own) {
+            GraphModel model = GraphModel::read(file);
+            if (own)
+                model.ownWideDepthwise();
+            EXPECT_EQ(model.find("conv")->op != "DepthwiseConv2dNative", own);
+            cv::dnn::Net net = model.net({"conv"});
+            net.setInput(syntheticBlob(c.height, c.width, 3));
+            return net.forward("conv").clone();
+        };
+        const cv::Mat importers = run(false), ours = run(true);
+        ASSERT_EQ(ours.size, importers.size);
+        EXPECT_LT(cv::norm(ours, importers, cv::NORM_INF), 1e-5);
+    }
+}
+
 TEST_F(TinyGraph, BrokenModelsAreRefused)
 {
     json misnamed = nodes();
@@ -235,14 +271,18 @@ TEST(GraphModel, HandModelsGiveTheOriginalGraphsOutputs)
         const char* name;
         int side;
         std::vector<std::string> outputs;
+        bool ownDepthwise = false;
     } cases[] = {
         {"handdetect", 256, {"Identity"}},
         {"handlandmark-full", 224, {"Identity", "Identity_1", "Identity_2", "Identity_3"}},
+        {"handlandmark-full", 224, {"Identity", "Identity_1", "Identity_2", "Identity_3"}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << (c.ownDepthwise ? " with our depthwise layer" : ""));
         GraphModel model = GraphModel::read(models / (std::string(c.name) + ".json"));
         model.splitFusedOps();
+        if (c.ownDepthwise)
+            model.ownWideDepthwise();
         std::vector<std::string> layers;
         for (const std::string& output : c.outputs)
             layers.push_back(model.layerOf(output));
