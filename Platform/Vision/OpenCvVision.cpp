@@ -17,7 +17,11 @@ namespace Platform {
 
 namespace {
 
-constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up, all else 0.17 and below
+constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up
+// A box whose two best other classes together score this share of its pet's score is another
+// animal: chosen on one half of a photo set of pets and of the animals a small detector mistakes
+// for them, and checked on the other, it drops pigs, monkeys, marmots and goats and few pets.
+constexpr float otherShare = 0.9f;
 constexpr float candidateScore = 0.1f;   // boxes kept from each view before their scores are averaged
 constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
 // GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
@@ -401,6 +405,8 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
                 if (!isPet(d.bestClass) || d.score() < animalScore)
                     continue;
             }
+            if (NanoDet::otherScore(d) >= otherShare * d.score())
+                continue;
             std::vector<Label> labels{{QString(catIdentifier), d.scores[NanoDet::catClass]},
                                       {QString(dogIdentifier), d.scores[NanoDet::dogClass]}};
             std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.confidence > b.confidence; });

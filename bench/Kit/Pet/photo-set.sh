@@ -30,10 +30,11 @@ skimage=python3-skimage=0.19.3-8
 scipy=python3-scipy=1.10.1-2
 cache=$out/cache
 mkdir -p "$cache" "$out/photos" "$out/masks"
-# Masks drawn for two of the photos, committed beside their downscaled copies.
+# Masks drawn for three of the photos, committed beside the test photos.
 fixtures=$(cd "$(dirname "$0")/../../../tests/fixtures/Photos" && pwd)
 cp "$fixtures/shepherd-mask.png" "$out/masks/animals-dog.png"
 cp "$fixtures/cat-yarn-mask.png" "$out/masks/animals-cat.png"
+cp "$fixtures/dog-closeup-mask.png" "$out/masks/opencv-dog-closeup.png"
 cd "$cache"
 for p in $gcompris $stamps $opencv $skimage $scipy; do
     ls "${p%%=*}"_*.deb >/dev/null 2>&1 || apt-get download "$p"
@@ -89,7 +90,12 @@ done
 
 # Photos of the other packages, cropped of the viewer's title and status bars where they show one.
 html=$ocv/opencv4/html
-cv() { [ -f "$out/photos/$1.jpg" ] || ff -i "$2" ${3:+-vf "$3"} -q:v 2 "$out/photos/$1.jpg"; add "photos/$1.jpg" $4 - photo; }
+cv() {
+    [ -f "$out/photos/$1.jpg" ] || ff -i "$2" ${3:+-vf "$3"} -q:v 2 "$out/photos/$1.jpg"
+    local mask=-
+    [ -f "$out/masks/$1.png" ] && mask=masks/$1.png
+    add "photos/$1.jpg" $4 $mask photo
+}
 cv opencv-kitten-box $html/cat_det.jpg "" cat
 cv opencv-kitten-lying $html/Morphology_1_Tutorial_Original_Image.jpg "" cat
 cv opencv-cat-silhouette $html/retinaInput.jpg "crop=iw:ih-90:0:90" cat
