@@ -30,11 +30,12 @@ skimage=python3-skimage=0.19.3-8
 scipy=python3-scipy=1.10.1-2
 cache=$out/cache
 mkdir -p "$cache" "$out/photos" "$out/masks"
-# Masks drawn for three of the photos, committed beside the test photos.
+# Masks drawn for four of the photos, committed beside the test photos.
 fixtures=$(cd "$(dirname "$0")/../../../tests/fixtures/Photos" && pwd)
 cp "$fixtures/shepherd-mask.png" "$out/masks/animals-dog.png"
 cp "$fixtures/cat-yarn-mask.png" "$out/masks/animals-cat.png"
 cp "$fixtures/dog-closeup-mask.png" "$out/masks/opencv-dog-closeup.png"
+cp "$fixtures/cat-lying-mask.png" "$out/masks/opencv-kitten-lying.png"
 cd "$cache"
 for p in $gcompris $stamps $opencv $skimage $scipy; do
     ls "${p%%=*}"_*.deb >/dev/null 2>&1 || apt-get download "$p"

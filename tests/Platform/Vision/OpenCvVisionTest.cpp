@@ -122,9 +122,10 @@ TEST_F(RealPhotos, CutOutsStayOnTheAnimalOfADrawnMask)
         const char* name;
         Species species;
     };
-    // The close-up fills the frame, with a seat and cloths around it that a cut-out can keep.
+    // The close-up fills the frame, with a seat and cloths around it that a cut-out can keep; the
+    // lying kitten is cut by the frame, in front of a pale wall much like her fur.
     for (const Case c : {Case{"Photos", "shepherd", Species::dog}, Case{"Photos", "cat-yarn", Species::cat},
-                         Case{"Vision", "dog-closeup", Species::dog}}) {
+                         Case{"Vision", "dog-closeup", Species::dog}, Case{"Vision", "cat-lying", Species::cat}}) {
         SCOPED_TRACE(c.name);
         const auto fixtures = std::filesystem::path(TESSIV_FIXTURES);
         const QImage picture = PetCutout::load(fixtures / c.folder / (std::string(c.name) + ".jpg"), 2048).value_or(QImage());
