@@ -15,6 +15,10 @@
 # The real cat and dog photos are also made dark, grey, small in a wide scene and partly hidden, as
 # the hard cases of real imports, and two of each are put side by side; those pictures are marked
 # as variants in the manifest.
+# Searched without a further usable photo of a cat, a dog or an animal taken for one: the other
+# activities of gcompris-qt-data (lang, memory, photo_hunter, categorization: drawings), pysiogame
+# and tuxpaint-data (drawings), gimp-help-en, palapeli-data, python3-sklearn, mate-backgrounds,
+# ukui-wallpapers and lomiri-wallpapers.
 # Every picture belongs to one half, "a" or "b", with all the variants of its photo, so that rules
 # can be chosen on one half and checked on the other.
 # Usage: photo-set.sh BUILD_DIR [OUTPUT]  (BUILD_DIR holds bench/Kit/Pet/ResourceUnpack)
