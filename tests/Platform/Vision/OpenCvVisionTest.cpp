@@ -101,7 +101,9 @@ TEST_F(RealPhotos, CatsAndDogsAreRecognisedAndCutOutAlike)
 TEST_F(RealPhotos, PeopleObjectsAndPlacesAreNotACatOrDog)
 {
     for (const char* name : {"astronaut.jpg", "footballer.jpg", "coffee.jpg", "fruits.jpg", "rocket.jpg", "home.jpg",
-                             "building.jpg", "squirrel.jpg"}) {
+                             "building.jpg", "squirrel.jpg",
+                             // Furry animals whose boxes score as pets, and as other animals too.
+                             "proboscis-monkey.jpg", "red-squirrel.jpg"}) {
         SCOPED_TRACE(name);
         const QImage picture = photo(name);
         ASSERT_FALSE(picture.isNull());
