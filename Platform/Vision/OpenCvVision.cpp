@@ -395,9 +395,13 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
                 continue;
             // A second look from closer: a far herd of horses that passes for a dog at the photo's
             // scale rarely does in its own crop. A crop that sees another animal there drops the
-            // box; otherwise the two looks are averaged.
+            // box, and so does one whose other classes score close to its pet (a bear, a plush
+            // bear); otherwise the two looks are averaged.
             if (const std::optional<NanoDet::Detection> closer = m_detector->recheck(rgb, d.box, double(rgb.cols) / bgr.cols)) {
                 if (!isPet(closer->bestClass) && NanoDet::rivalScore(*closer) >= closer->score())
+                    continue;
+                const float closerPet = std::max(closer->scores[NanoDet::catClass], closer->scores[NanoDet::dogClass]);
+                if (NanoDet::otherScore(*closer) >= otherShare * closerPet)
                     continue;
                 for (std::size_t c = 0; c < d.scores.size(); ++c)
                     d.scores[c] = (d.scores[c] + closer->scores[c]) / 2;

@@ -13,7 +13,8 @@
 //   the more confident first. A box smaller than half the picture is looked at again on its own crop:
 //   when the crop sees another animal there (a bird, horse, sheep, cow, bear or teddy bear scoring
 //   above the pet) the box is dropped, otherwise its scores are the mean of both looks. A box whose
-//   two best other classes together score nine tenths of its pet's score or more is dropped too.
+//   two best other classes together score nine tenths of its pet's score or more, in the crop's
+//   look or in the mean, is dropped too.
 //   A person or an object is never reported. It answers std::nullopt
 //   when the models could not be read or the picture is empty.
 // - foregroundInstances runs GrabCut at a working size of 256 pixels: outside `around` is
