@@ -196,4 +196,21 @@ float NanoDet::rivalScore(const Detection& d)
     return best;
 }
 
+float NanoDet::otherScore(const Detection& d)
+{
+    float first = 0, second = 0;
+    for (int c = 0; c < classCount; ++c) {
+        if (c == catClass || c == dogClass)
+            continue;
+        const float score = d.scores[std::size_t(c)];
+        if (score > first) {
+            second = first;
+            first = score;
+        } else if (score > second) {
+            second = score;
+        }
+    }
+    return first + second;
+}
+
 }   // namespace Platform

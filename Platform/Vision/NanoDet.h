@@ -63,6 +63,9 @@ public:
     // The best score of the animals that a small detector mistakes for cats and dogs: birds, horses,
     // sheep, cows, bears and teddy bears.
     [[nodiscard]] static float rivalScore(const Detection& d);
+    // The sum of the two best scores of the classes other than cats and dogs: a pig, a monkey or a
+    // marmot that passes for a pet mostly scores as something else as well.
+    [[nodiscard]] static float otherScore(const Detection& d);
 
 private:
     mutable std::mutex m_lock;   // a network keeps its buffers between runs

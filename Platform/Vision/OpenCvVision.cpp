@@ -17,7 +17,11 @@ namespace Platform {
 
 namespace {
 
-constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up, all else 0.17 and below
+constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0.42 and up
+// A box whose two best other classes together score this share of its pet's score is another
+// animal: chosen on one half of a photo set of pets and of the animals a small detector mistakes
+// for them, and checked on the other, it drops pigs, monkeys, marmots and goats and few pets.
+constexpr float otherShare = 0.9f;
 constexpr float candidateScore = 0.1f;   // boxes kept from each view before their scores are averaged
 constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
 // GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
@@ -395,9 +399,13 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
                 continue;
             // A second look from closer: a far herd of horses that passes for a dog at the photo's
             // scale rarely does in its own crop. A crop that sees another animal there drops the
-            // box; otherwise the two looks are averaged.
+            // box, and so does one whose other classes score close to its pet (a bear, a plush
+            // bear); otherwise the two looks are averaged.
             if (const std::optional<NanoDet::Detection> closer = m_detector->recheck(rgb, d.box, double(rgb.cols) / bgr.cols)) {
                 if (!isPet(closer->bestClass) && NanoDet::rivalScore(*closer) >= closer->score())
+                    continue;
+                const float closerPet = std::max(closer->scores[NanoDet::catClass], closer->scores[NanoDet::dogClass]);
+                if (NanoDet::otherScore(*closer) >= otherShare * closerPet)
                     continue;
                 for (std::size_t c = 0; c < d.scores.size(); ++c)
                     d.scores[c] = (d.scores[c] + closer->scores[c]) / 2;
@@ -405,6 +413,8 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
                 if (!isPet(d.bestClass) || d.score() < animalScore)
                     continue;
             }
+            if (NanoDet::otherScore(d) >= otherShare * d.score())
+                continue;
             std::vector<Label> labels{{QString(catIdentifier), d.scores[NanoDet::catClass]},
                                       {QString(dogIdentifier), d.scores[NanoDet::dogClass]}};
             std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.confidence > b.confidence; });

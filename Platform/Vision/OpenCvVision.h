@@ -12,8 +12,10 @@
 //   more), best first, each labelled catIdentifier and dogIdentifier with the box's two scores,
 //   the more confident first. A box smaller than half the picture is looked at again on its own crop:
 //   when the crop sees another animal there (a bird, horse, sheep, cow, bear or teddy bear scoring
-//   above the pet) the box is dropped, otherwise its scores are the mean of both looks. A person or
-//   an object is never reported. It answers std::nullopt
+//   above the pet) the box is dropped, otherwise its scores are the mean of both looks. A box whose
+//   two best other classes together score nine tenths of its pet's score or more, in the crop's
+//   look or in the mean, is dropped too.
+//   A person or an object is never reported. It answers std::nullopt
 //   when the models could not be read or the picture is empty.
 // - foregroundInstances runs GrabCut at a working size of 256 pixels: outside `around` is
 //   background, a band inside its edges (not where it meets the picture's edge) probably

@@ -3,7 +3,8 @@
 // among the other animals, and for pictures with a mask the share of the cut-out outside the animal
 // and the share of the animal cut off. The same two shares once more for every picture with a mask,
 // cut out around its mask's own box: the cut-out judged apart from the recognition, and on the other
-// animals too. Each picture's verdict goes to the standard error stream and each cut-out beside the
+// animals too. The share right is also given for each half of the set ("a" and "b", every variant
+// with its photo), as rules are chosen on one half and checked on the other. Each picture's verdict goes to the standard error stream and each cut-out beside the
 // set (cutouts/; those around a mask's box as box-*.png), to be looked at next to its photo.
 // Run as `TESSIV_PHOTO_SET=build/release/photo-set PhotoSetBench`.
 
@@ -19,12 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace {
 
 struct Entry {
-    QString picture, expected, mask, kind;
+    QString picture, expected, mask, kind, half;
 };
 
 std::vector<Entry> readManifest(const QString& folder)
@@ -36,8 +38,8 @@ std::vector<Entry> readManifest(const QString& folder)
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QStringList fields = in.readLine().split(QLatin1Char('\t'));
-        if (fields.size() == 4)
-            entries.push_back({fields[0], fields[1], fields[2], fields[3]});
+        if (fields.size() == 5)
+            entries.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
     }
     return entries;
 }
@@ -105,6 +107,7 @@ void PhotoSet(benchmark::State& state)
     QDir(folder).mkpath(QStringLiteral("cutouts"));
     for (auto _ : state) {
         int right = 0, others = 0, falseAnimals = 0, masked = 0, boxed = 0;
+        std::map<QString, std::pair<int, int>> halves;   // right and all, per half
         double outsideSum = 0, cutSum = 0, boxOutsideSum = 0, boxCutSum = 0;
         for (const Entry& entry : entries) {
             const auto photo = PetCutout::load((folder + QLatin1Char('/') + entry.picture).toStdString(), 2048);
@@ -113,6 +116,9 @@ void PhotoSet(benchmark::State& state)
             const auto animal = PetCutout::detectAnimal(*photo, vision);
             const QString found = speciesName(animal ? animal->species : Species::unknown);
             right += found == entry.expected;
+            auto& [halfRight, halfAll] = halves[entry.half];
+            halfRight += found == entry.expected;
+            ++halfAll;
             if (entry.expected == QLatin1String("none")) {
                 ++others;
                 falseAnimals += found != entry.expected;
@@ -141,10 +147,12 @@ void PhotoSet(benchmark::State& state)
                 const PetCutout::Result result = PetCutout::make(*photo, vision);
                 result.image.save(folder + QStringLiteral("/cutouts/") + QFileInfo(entry.picture).completeBaseName() + QStringLiteral(".png"));
             }
-            std::fprintf(stderr, "%-8s %-44s want %-4s got %-4s%s\n", qPrintable(entry.kind), qPrintable(entry.picture),
+            std::fprintf(stderr, "%-8s %s %-44s want %-4s got %-4s%s\n", qPrintable(entry.kind), qPrintable(entry.half), qPrintable(entry.picture),
                          qPrintable(entry.expected), qPrintable(found), qPrintable(shares));
         }
         state.counters["right %"] = 100.0 * right / double(entries.size());
+        for (const auto& [half, counts] : halves)
+            state.counters[("right % " + half).toStdString()] = 100.0 * counts.first / counts.second;
         state.counters["false cat or dog"] = falseAnimals;
         state.counters["of others"] = others;
         state.counters["outside %"] = masked ? 100 * outsideSum / masked : 0;

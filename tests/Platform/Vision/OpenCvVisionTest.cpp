@@ -101,7 +101,9 @@ TEST_F(RealPhotos, CatsAndDogsAreRecognisedAndCutOutAlike)
 TEST_F(RealPhotos, PeopleObjectsAndPlacesAreNotACatOrDog)
 {
     for (const char* name : {"astronaut.jpg", "footballer.jpg", "coffee.jpg", "fruits.jpg", "rocket.jpg", "home.jpg",
-                             "building.jpg", "squirrel.jpg"}) {
+                             "building.jpg", "squirrel.jpg",
+                             // Furry animals whose boxes score as pets, and as other animals too.
+                             "proboscis-monkey.jpg", "red-squirrel.jpg"}) {
         SCOPED_TRACE(name);
         const QImage picture = photo(name);
         ASSERT_FALSE(picture.isNull());
@@ -118,15 +120,20 @@ TEST_F(RealPhotos, PeopleObjectsAndPlacesAreNotACatOrDog)
 TEST_F(RealPhotos, CutOutsStayOnTheAnimalOfADrawnMask)
 {
     struct Case {
+        const char* folder;   // of the photo; the masks are all in Photos
         const char* name;
         Species species;
     };
-    for (const Case c : {Case{"shepherd", Species::dog}, Case{"cat-yarn", Species::cat}}) {
+    // The close-up fills the frame, with a seat and cloths around it that a cut-out can keep; the
+    // lying kitten is cut by the frame, in front of a pale wall much like her fur.
+    for (const Case c : {Case{"Photos", "shepherd", Species::dog}, Case{"Photos", "cat-yarn", Species::cat},
+                         Case{"Vision", "dog-closeup", Species::dog}, Case{"Vision", "cat-lying", Species::cat}}) {
         SCOPED_TRACE(c.name);
-        const auto fixture = std::filesystem::path(TESSIV_FIXTURES) / "Photos";
-        const QImage picture = PetCutout::load(fixture / (std::string(c.name) + ".jpg"), 2048).value_or(QImage());
-        const QImage truth = QImage(QString::fromStdString((fixture / (std::string(c.name) + "-mask.png")).string()))
-                                 .convertToFormat(QImage::Format_Grayscale8);
+        const auto fixtures = std::filesystem::path(TESSIV_FIXTURES);
+        const QImage picture = PetCutout::load(fixtures / c.folder / (std::string(c.name) + ".jpg"), 2048).value_or(QImage());
+        const QImage truth =
+            QImage(QString::fromStdString((fixtures / "Photos" / (std::string(c.name) + "-mask.png")).string()))
+                .convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(picture.isNull());
         ASSERT_EQ(truth.size(), picture.size());
         const auto animal = PetCutout::detectAnimal(picture, *vision);
