@@ -4,6 +4,7 @@
 #include "Kit/Pet/Pet.h"
 #include "Kit/Pet/PetStore.h"
 #include "tests/Kit/Pet/LibraryFixture.h"
+#include "tests/RemovedAtEnd.h"
 
 #include <QDir>
 
@@ -203,7 +204,8 @@ TEST(LibraryFolderTest, DefaultDirectoryFollowsTheVariableUnlessItIsEmpty)
 TEST(LibraryFolderTest, AFolderWhoseNameIsNotValidTextKeepsItsPictures)
 {
     QTemporaryDir dir;
-    const LibraryFolder<Pet> files(root(dir) / "caf\xe9", "pet.json");
+    const RemovedAtEnd folder(root(dir) / "caf\xe9");
+    const LibraryFolder<Pet> files(folder.path(), "pet.json");
     const Pet p = pet("p", 1);
     files.add(p, picture(0xff112233));
     EXPECT_EQ(files.load(), std::vector<Pet>{p});

@@ -1,6 +1,7 @@
 #include "Kit/Pet/PetCutout.h"
 
 #include "tests/Kit/Pet/ScriptedVision.h"
+#include "tests/RemovedAtEnd.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -457,9 +458,9 @@ TEST_F(PetCutoutLoad, ReadsAFileWhoseNameIsNotValidText)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     photo.save(&buffer, "PNG");
-    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "caf\xe9.png";
-    std::ofstream(file, std::ios::binary) << buffer.data().toStdString();
-    const std::optional<QImage> loaded = PetCutout::load(file, 640);
+    const RemovedAtEnd file(std::filesystem::path(dir.path().toStdString()) / "caf\xe9.png");
+    std::ofstream(file.path(), std::ios::binary) << buffer.data().toStdString();
+    const std::optional<QImage> loaded = PetCutout::load(file.path(), 640);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->size(), QSize(30, 20));
     // Not a regular file: a FIFO would block the import forever.

@@ -1,5 +1,7 @@
 #include "Platform/Files/Files.h"
 
+#include "tests/RemovedAtEnd.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -51,7 +53,8 @@ TEST_F(FilesTest, RefusesWhatIsNotARegularFileWithoutWaiting)
 
 TEST_F(FilesTest, OpensANameThatIsNotValidText)
 {
-    const fs::path latin1 = write("caf\xe9.txt", "bytes");
+    const RemovedAtEnd written(write("caf\xe9.txt", "bytes"));
+    const fs::path& latin1 = written.path();
     const std::unique_ptr<QFile> file = Platform::Files::openRegular(latin1);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->readAll(), QByteArray("bytes"));
