@@ -42,6 +42,12 @@ constexpr float outsideConfidence = 0.25F;
 // 24-pixel window, and the search costs about a fifth less than at 640.
 constexpr int faceSide = 512;
 constexpr double minFaceShare = 0.1;
+// Each size searched is a fifth larger than the one before: about 40 % less time than steps of a
+// tenth, which a live read cannot spare. A coarser search finds fewer neighbours for each face, so
+// one fewer is asked for. What is lost is mostly a face near the smallest size, someone far from
+// the camera rather than the person holding a hand up to it.
+constexpr double faceScaleStep = 1.2;
+constexpr int faceNeighbours = 3;
 
 // A view of a picture's bits, valid while `image` lives; the requests only read it.
 cv::Mat matOf(const QImage& image, int type)
@@ -331,7 +337,7 @@ std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& pictu
         std::vector<cv::Rect> found;
         {
             const std::lock_guard lock(m_faces->lock);
-            m_faces->classifier.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(smallest, smallest));
+            m_faces->classifier.detectMultiScale(grey, found, faceScaleStep, faceNeighbours, 0, cv::Size(smallest, smallest));
         }
         std::vector<QRectF> boxes;
         for (const cv::Rect& r : found)
