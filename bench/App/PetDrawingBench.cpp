@@ -1,12 +1,16 @@
 // One frame of the pet as the panel draws it at 2×: the body pre-rendered, a painted hand
-// cross-fading its frames, a full set of hearts and of XP bursts.
+// cross-fading its frames, a full set of hearts and of XP bursts. And the awake, idle pet as the
+// panel paints it at 1× and 2×, with how many of its frames a second differ.
+// Run on one core as `taskset -c 0 PetDrawingBench`, and on several without taskset: no slower.
 
+#include "App/Drawing/Canvas.h"
 #include "App/Drawing/HandFrames.h"
 #include "App/Drawing/PetDrawing.h"
 #include "App/Drawing/Sprites.h"
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/Hand/HandProfile.h"
 #include "Kit/Pet/DefaultPet.h"
+#include "Kit/Pet/DrawRate.h"
 #include "Kit/Pet/PetCutout.h"
 
 #include <QGuiApplication>
@@ -62,6 +66,46 @@ void petFrame(benchmark::State& run)
     }
 }
 BENCHMARK(petFrame)->Unit(benchmark::kMicrosecond);
+
+// The breathing, swaying pet with nothing else on screen, at the idle draw rate; the counter
+// "paints/s" is how many steps of the rate a minute of it paints, the frames that differ.
+void idleFrame(benchmark::State& run)
+{
+    const double scale = double(run.range(0));
+    const QImage cat = DefaultPet::image(480).value();
+    const PetSprite sprite{cat, true, QStringLiteral("Bench"), Species::cat, PetCutout::topEdge(cat, 48, 40)};
+    const PetDrawing::State state{sprite, Mood::Activity::awake, 0, 0, std::nullopt, false};
+    const double petHeight = 100;
+    const QSizeF size(220.663, 199.226);
+    Sprites sprites(RoundedFont::choose());
+    HandFrames hands;
+    PetDrawing::Pictures pictures{sprites, hands};
+    PetBody bodies;
+    const std::optional<PetBody::Rendered> body = bodies.image(sprite, petHeight, 0);
+    const Floaters floaters;
+    const XPBursts bursts;
+
+    const double rate = DrawRate(DrawRate::idle).interval();
+    std::optional<PetDrawing::Footprint> last;
+    int painted = 0;
+    for (double t = 100; t < 160; t += rate) {
+        PetDrawing::Footprint next = PetDrawing::footprint(size, t, state, floaters, bursts, petHeight, scale);
+        if (!last || next.marks != last->marks)
+            ++painted;
+        last = std::move(next);
+    }
+    run.counters["paints/s"] = painted / 60.0;
+
+    QImage canvas = PetDrawing::canvas(size, scale);
+    double time = 100;
+    for (auto _ : run) {
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        time += rate;
+        PetDrawing::draw(p, size, time, state, floaters, bursts, petHeight, body, pictures);
+    }
+}
+BENCHMARK(idleFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }   // namespace
 
