@@ -38,6 +38,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class MenuPanel;
@@ -51,6 +52,9 @@ class StandardFolders;
 class TessivApp : public QObject {
     Q_OBJECT
 public:
+    // After start-up, the memory it let go of is given back to the system.
+    static constexpr std::chrono::milliseconds settledAfter{10000};
+
     // Registers the preference defaults, then makes the delegate. The defaults and the folders
     // outlive the application object: the program entry migrates the former data through them first.
     // The server comes from the bundle information, overridden by TESSIV_SUPABASE_URL and _KEY.
