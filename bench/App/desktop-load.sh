@@ -10,7 +10,8 @@
 # and asleep (15 minutes without petting; TESSIV_BENCH_ASLEEP=1 adds it, at 1x).
 # TESSIV_BENCH_WINDOW sets the measured seconds (default 30); TESSIV_BENCH_THREADS=1 adds, under
 # each row of the pet, its threads' wake-ups a second by thread name; TESSIV_BENCH_STATES picks
-# rows by state and scale (say "idle-1 hidden-1"), TESSIV_BENCH_PEERS=0 leaves out the peers.
+# rows by state and scale (say "idle-1 hidden-1"), TESSIV_BENCH_PEERS=0 leaves out the peers, and
+# TESSIV_BENCH_PROGRAM measures another build of the program in place of this tree's.
 # Goals: awake and idle at most 0.35 % of a core at 1x and 0.6 % at 2x with at most 30 wake-ups a
 # second; hidden or signed out at most 0.03 % and 6 wake-ups a second; asleep at most 0.1 %;
 # resident memory at rest at most 40 MiB.
@@ -26,7 +27,7 @@ if [ -z "${TESSIV_BENCH_ON_BUS:-}" ]; then
     TESSIV_BENCH_ON_BUS=1 exec "$top/scripts/with-keyring" bash "$0" "$@"
 fi
 build="$top/build/release"
-program="$build/App/Main/tessiv"
+program=${TESSIV_BENCH_PROGRAM:-$build/App/Main/tessiv}   # another build of it, to compare
 service="$build/Tools/LocalService/tessiv-local-service"
 window=${TESSIV_BENCH_WINDOW:-30}
 warmup=5
