@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QLineF>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -359,8 +360,9 @@ void PetModel::retimeTick(Date now)
     const std::chrono::milliseconds current = m_timer->intervalAsDuration();
     if (current == wanted)
         return;
-    // Coming out of a slower pace the tick runs at once, so a hand on the sensor counts from now.
-    const bool hurry = wanted == tickInterval && current > tickInterval;
+    // Coming out of a slower pace the tick runs at once, so a hand on the sensor counts from now;
+    // a tick that itself finds work a tenth ahead only shortens its wait.
+    const bool hurry = wanted == tickInterval && current > tickInterval && !m_ticking;
     m_timer->setInterval(wanted);
     if (hurry)
         QTimer::singleShot(0, this, [this] {
@@ -373,6 +375,8 @@ void PetModel::tick()
 {
     const Date now = m_services.clock.now();
     const Platform::Defaults& defaults = m_services.defaults;
+    m_ticking = true;
+    const auto done = qScopeGuard([this] { m_ticking = false; });
     trackPointer(now);
 
     const bool showPet = Preferences::showPet(defaults);

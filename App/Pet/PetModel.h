@@ -249,6 +249,7 @@ private:
     Mood m_mood;
     bool m_handOn = false;
     bool m_pointerPetting = false;
+    bool m_ticking = false;   // inside tick()
     std::optional<QPointF> m_lastMouse;   // none: not read, as if the pointer were far away
     int m_previewsShown = 0;
     std::optional<Mood> m_savedMood;      // as last saved or restored; none: nothing stored yet

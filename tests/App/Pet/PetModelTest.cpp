@@ -424,6 +424,8 @@ TEST_F(PetModelTest, ARestingPetTicksOnlyWhereATickEveryTenthWouldPublish)
         m.start();
         std::vector<TickChange> changes;
         int ticks = 0;
+        int heard = 0;
+        QObject::connect(&m, &PetModel::ticked, [&heard] { ++heard; });
         const auto seen = [&] {
             const TickChange now{std::llround((f.clock.now() - start) * 1000), m.activity(), m.drawRate(),
                                  std::llround(m.happiness() * 1e9)};
@@ -438,8 +440,10 @@ TEST_F(PetModelTest, ARestingPetTicksOnlyWhereATickEveryTenthWouldPublish)
             f.clock.setNow(Date{start.seconds + 0.1 * double(tenths)});
             m.tick();
             ++ticks;
+            QCoreApplication::sendPostedEvents();   // a tick that would run at once runs here
             seen();
         }
+        EXPECT_EQ(heard, ticks) << "no tick ran but those of the schedule";
         return std::tuple(changes, ticks, m.floaters().count);
     };
     const auto [sparse, sparseTicks, sparseMarks] = record(*this, false);
