@@ -76,15 +76,17 @@ rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 # takes away nothing counted before it ended.
 switches() {
     for task in /proc/"$1"/task/*; do
-        awk -v tid="${task##*/}" '/^Name:/ {name = $2} /ctxt_switches/ {n += $2} END {print tid, n, name}' "$task/status" 2>/dev/null
+        awk -v tid="${task##*/}" '/^Name:/ {name = $2} /ctxt_switches/ {n += $2} /^voluntary_ctxt_switches/ {v = $2}
+            END {print tid, n, name, v}' "$task/status" 2>/dev/null
     done
 }
 switch_rate() { awk -v window="$window" 'NR == FNR {before[$1] = $2; next} {n += $2 - ($1 in before ? before[$1] : 0)} END {print n / window}' "$1" "$2"; }
-# Wake-ups a second of each thread name, busiest first.
+# Wake-ups a second of each thread name, busiest first, and how many of them the thread slept
+# for itself (the rest are other programs' load taking the core from it).
 thread_rates() {
-    awk -v window="$window" 'NR == FNR {before[$1] = $2; next}
-        {n[$3] += $2 - ($1 in before ? before[$1] : 0)}
-        END {for (name in n) if (n[name] > 0) printf "    %-20s %7.1f /s\n", name, n[name] / window}' "$1" "$2" | sort -k2 -nr
+    awk -v window="$window" 'NR == FNR {before[$1] = $2; slept[$1] = $4; next}
+        {n[$3] += $2 - ($1 in before ? before[$1] : 0); v[$3] += $4 - ($1 in slept ? slept[$1] : 0)}
+        END {for (name in n) if (n[name] > 0) printf "    %-20s %7.1f /s  (%.1f /s its own sleeps)\n", name, n[name] / window, v[name] / window}' "$1" "$2" | sort -k2 -nr
 }
 share() { echo "($2 - $1) * 100 / ($ticks * $window)" | bc -l; }
 
