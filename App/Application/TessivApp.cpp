@@ -24,6 +24,8 @@
 #include <QDesktopServices>
 #include <QTimer>
 
+#include <malloc.h>
+
 TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platform::StandardFolders& folders, QObject* parent)
     : QObject(parent),
       m_mode(std::move(mode)),
@@ -119,5 +121,8 @@ int TessivApp::run(Platform::SingleInstance& instance)
     connect(&instance, &Platform::SingleInstance::reopenRequested, this, [this] { m_delegate->applicationShouldHandleReopen(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
     QTimer::singleShot(0, this, [this] { m_delegate->applicationDidFinishLaunching(m_mode); });
+    // What starting up allocated and let go of (fonts, pictures, the session's first replies)
+    // stays with the allocator, which hands it back to the system only when asked.
+    QTimer::singleShot(settledAfter, this, [] { malloc_trim(0); });
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 // by reopening and quits through its event loop on the session's signals.
 
 #include "App/Application/AppDelegate.h"
+#include "App/Application/CursorBlink.h"
 #include "App/Application/LaunchMode.h"
 #include "App/Capture/HandCaptureWindow.h"
 #include "App/Drawing/HandFrames.h"
@@ -37,6 +38,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class MenuPanel;
@@ -50,6 +52,9 @@ class StandardFolders;
 class TessivApp : public QObject {
     Q_OBJECT
 public:
+    // After start-up, the memory it let go of is given back to the system.
+    static constexpr std::chrono::milliseconds settledAfter{10000};
+
     // Registers the preference defaults, then makes the delegate. The defaults and the folders
     // outlive the application object: the program entry migrates the former data through them first.
     // The server comes from the bundle information, overridden by TESSIV_SUPABASE_URL and _KEY.
@@ -76,6 +81,7 @@ private:
     const Platform::StandardFolders& m_folders;
     const Platform::Bundle m_bundle;
     SystemClock m_clock;
+    CursorBlink m_cursorBlink;
     Platform::Session m_session;
     QtPurrEngines m_engines;
     DesktopPointer m_pointer;

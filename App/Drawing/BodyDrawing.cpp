@@ -91,7 +91,7 @@ void drawBody(QPainter& painter, const PetSprite& sprite, const QRectF& rect, do
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, layer);
+    drawImageInStrips(painter, area, layer);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 // and the frame itself.
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -15,5 +16,12 @@ namespace PetDrawing {
 [[nodiscard]] QImage canvas(QSizeF points, double scale);
 // Pixels per point of what the painter draws (1 to 4), so that layers are as sharp as the target.
 [[nodiscard]] double deviceScale(const QPainter& painter);
+
+// Rows of device pixels one fill may cover: Qt's raster engine hands a fill of 96 rows and more
+// to its thread pool, which costs more in waking threads than a pet frame costs to draw.
+inline constexpr int stripRows = 64;
+// painter.drawImage(target, image) under the painter's transform, to the very pixels, as one fill
+// per strip of stripRows rows of the device where it covers more.
+void drawImageInStrips(QPainter& painter, const QRectF& target, const QImage& image);
 
 }   // namespace PetDrawing

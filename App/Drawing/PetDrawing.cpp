@@ -129,7 +129,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
     painter.translate(placed.anchor);
     painter.rotate(placed.rotation);
     const double m = HandFrames::margin;
-    painter.drawImage(drawn.adjusted(-m, -m, m, m), picture);
+    PetDrawing::drawImageInStrips(painter, drawn.adjusted(-m, -m, m, m), picture);
     painter.restore();
 }
 
@@ -271,7 +271,7 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, const
     const QRectF rect(-w / 2, -h, w, h);
     if (body && body->source.cacheKey() == state.sprite.image.cacheKey()
         && body->size.width() == w && body->size.height() == h)
-        painter.drawImage(rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image);
+        drawImageInStrips(painter, rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image);
     else
         drawBody(painter, state.sprite, rect, state.gloom);
     gloomLines(painter, rect, state.gloom, rainTime);
@@ -356,18 +356,6 @@ Footprint footprint(QSizeF size, double time, const State& state, const Floaters
     if (!floating.empty() || bursting)
         print.extent = QRectF(QPointF(0, 0), size);
     return print;
-}
-
-void inStrips(QPainter& painter, const QRect& deviceRect, double scale, const std::function<void()>& paint)
-{
-    for (int top = deviceRect.top(); top <= deviceRect.bottom(); top += stripRows) {
-        const int rows = std::min(stripRows, deviceRect.bottom() + 1 - top);
-        painter.save();
-        painter.setClipRect(QRectF(deviceRect.left() / scale, top / scale, deviceRect.width() / scale, rows / scale),
-                            Qt::IntersectClip);
-        paint();
-        painter.restore();
-    }
 }
 
 }   // namespace PetDrawing

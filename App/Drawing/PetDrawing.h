@@ -21,7 +21,6 @@
 #include <QSizeF>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,12 +77,6 @@ struct Footprint {
 };
 [[nodiscard]] Footprint footprint(QSizeF size, double time, const State& state, const Floaters& floaters,
                                   const XPBursts& bursts, double petHeight, double scale);
-
-// Rows of device pixels a strip may hold: Qt's raster engine hands 96 rows and more to its
-// thread pool, which costs more in waking threads than a pet frame costs to draw.
-inline constexpr int stripRows = 64;
-// Runs paint once per strip of the device rect, clipped to it (and to the painter's own clip).
-void inStrips(QPainter& painter, const QRect& deviceRect, double scale, const std::function<void()>& paint);
 
 void gloomLines(QPainter& painter, const QRectF& rect, double gloom, double time);
 [[nodiscard]] QSizeF handSize(const HandLook& look, QSizeF pet);

@@ -159,16 +159,14 @@ PetDrawing::Footprint PetView::footprint(double time) const
     return PetDrawing::footprint(size(), time, state(), m_services.model.floaters(), bursts(), m_petHeight, devicePixelRatioF());
 }
 
-void PetView::drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const
+void PetView::drawFrame(QPainter& painter, double time) const
 {
     const State now = state();
     PetDrawing::Pictures pictures{m_services.sprites, m_services.hands};
-    PetDrawing::inStrips(painter, deviceRect, scale, [&] {
-        PetDrawing::draw(painter, size(), time, now, m_services.model.floaters(), bursts(), m_petHeight, m_body, pictures);
-    });
+    PetDrawing::draw(painter, size(), time, now, m_services.model.floaters(), bursts(), m_petHeight, m_body, pictures);
 }
 
-void PetView::paintEvent(QPaintEvent* event)
+void PetView::paintEvent(QPaintEvent* /*event*/)
 {
     const double time = m_services.clock.now().seconds;
     const double scale = devicePixelRatioF();
@@ -177,12 +175,11 @@ void PetView::paintEvent(QPaintEvent* event)
     plan();
     QPainter painter(this);
     if (!onFrame) {
-        const QRectF area = event->rect();
-        drawFrame(painter, time, QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect(), scale);
+        drawFrame(painter, time);
         return;
     }
     const QImage frame = render(scale, time);
-    painter.drawImage(QPointF(0, 0), frame);
+    PetDrawing::drawImageInStrips(painter, QRectF(QPointF(0, 0), QSizeF(frame.size()) / scale), frame);
     onFrame(frame);
 }
 
@@ -197,6 +194,6 @@ QImage PetView::render(double scale, double time) const
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    drawFrame(painter, time, image.rect(), scale);
+    drawFrame(painter, time);
     return image;
 }

@@ -88,7 +88,7 @@ private:
     [[nodiscard]] PetDrawing::Footprint footprint(double time) const;
     [[nodiscard]] State state() const;
     [[nodiscard]] const XPBursts& bursts() const;
-    void drawFrame(QPainter& painter, double time, const QRect& deviceRect, double scale) const;
+    void drawFrame(QPainter& painter, double time) const;
 
     Services m_services;
     double m_petHeight;

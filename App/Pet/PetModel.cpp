@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QLineF>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -193,6 +194,11 @@ void PetModel::start()
         if (self)
             self->applySensor();
     };
+    // The tick may be a second away: the drawing pauses and resumes with the user at once.
+    m_presence->onAway = [self] {
+        if (self)
+            self->updateDrawing();
+    };
     m_presence->start();
     applyPreferences();
     // Queued like the desktop's own change notices, so a preference set inside an operation of the
@@ -207,7 +213,10 @@ void PetModel::start()
             }
         },
         Qt::QueuedConnection);
-    m_timer->setInterval(canChange(m_services.clock.now()) ? tickInterval : quietTickInterval);
+    // Precise: a tick that skips ahead to a hop's lead must not come a few milliseconds early and
+    // find nothing yet.
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setInterval(nextTick(m_services.clock.now()));
     connect(m_timer.get(), &QTimer::timeout, this, [this] {
         try {
             tick();
@@ -296,31 +305,64 @@ std::chrono::milliseconds PetModel::currentTickInterval() const
     return m_timer ? m_timer->intervalAsDuration() : std::chrono::milliseconds{0};
 }
 
-// Something can change within the next tenth of a second: a spell, an afterglow, hearts, sleep
-// marks or a burst under way, a sound preview, a pointer that may come onto the pet, or a pet on
-// screen that hops and falls asleep on its schedule.
-bool PetModel::canChange(Date now) const
+// How soon the tick has work. Every tenth of a second while it reads or moves something on: a
+// hand on the sensor, the pointer, a spell and its afterglow, hearts, bursts, a sound preview.
+// A resting pet on screen breathes, blinks and hops as a function of the time alone, so the tick
+// comes only at the first of its tenth-of-a-second steps that publishes anything: a draw rate (a
+// hop's lead), an activity, a visible step of the mood or a sleep mark falling due. Off screen
+// nothing moves; once a second keeps the mood current for the menu.
+std::chrono::milliseconds PetModel::nextTick(Date now) const
 {
     const Platform::Defaults& defaults = m_services.defaults;
     if (m_handOn || m_pointerPetting || m_activity == Mood::Activity::petted || m_activity == Mood::Activity::glowing)
-        return true;
-    if (!m_floaters.particles.empty() || m_xpBursts.showing(now.seconds))
-        return true;
+        return tickInterval;
+    if (m_floaters.has(Floaters::Kind::heart, now.seconds) || m_xpBursts.showing(now.seconds))
+        return tickInterval;
     if (m_purrPreviewUntil && now < *m_purrPreviewUntil)
-        return true;
+        return tickInterval;
     const bool onScreen = (m_windowVisible && Preferences::showPet(defaults)) || m_previewsShown > 0;
     if (!onScreen)
-        return false;
-    return Preferences::pointerPetting(defaults) || m_activity == Mood::Activity::awake || !Preferences::still(defaults);
+        return quietTickInterval;
+    if (Preferences::pointerPetting(defaults))
+        return tickInterval;
+    const int steps = static_cast<int>(quietTickInterval / tickInterval);
+    Floaters floaters = m_floaters;   // as the ticks skipped would leave them
+    double previous = now.seconds;
+    for (int k = 1; k < steps; ++k) {
+        const Date time = now + std::chrono::duration<double>(k * tickInterval).count();
+        if (publishesAt(time, previous, floaters))
+            return k * tickInterval;
+        previous = time.seconds;
+    }
+    return quietTickInterval;
+}
+
+// Whether a tick at time, the one after a tick at previous, would publish something for a resting
+// pet, as the tick itself decides it; floaters are moved on as that tick would move them.
+bool PetModel::publishesAt(Date time, double previous, Floaters& floaters) const
+{
+    const bool still = Preferences::still(m_services.defaults);
+    const Mood::Activity activity = m_mood.activity(time, sleepAfter, m_awakeSince);
+    if (activity != m_activity || DrawRate::of(activity, time.seconds, gloom(), still, false) != m_drawRate)
+        return true;
+    const std::int64_t spawned = floaters.count;
+    floaters.advance(previous, time.seconds, Floaters::emitted(activity, still));
+    if (floaters.count != spawned)
+        return true;
+    Mood mood = m_mood;
+    mood.advance(time, false);
+    return std::abs(mood.happiness - m_happiness) >= republishStep || labelOf(mood) != m_moodLabel;
 }
 
 void PetModel::retimeTick(Date now)
 {
-    const std::chrono::milliseconds wanted = canChange(now) ? tickInterval : quietTickInterval;
-    if (m_timer->intervalAsDuration() == wanted)
+    const std::chrono::milliseconds wanted = nextTick(now);
+    const std::chrono::milliseconds current = m_timer->intervalAsDuration();
+    if (current == wanted)
         return;
-    // Coming out of the quiet pace the tick runs at once, so a hand on the sensor counts from now.
-    const bool hurry = wanted == tickInterval;
+    // Coming out of a slower pace the tick runs at once, so a hand on the sensor counts from now;
+    // a tick that itself finds work a tenth ahead only shortens its wait.
+    const bool hurry = wanted == tickInterval && current > tickInterval && !m_ticking;
     m_timer->setInterval(wanted);
     if (hurry)
         QTimer::singleShot(0, this, [this] {
@@ -333,6 +375,8 @@ void PetModel::tick()
 {
     const Date now = m_services.clock.now();
     const Platform::Defaults& defaults = m_services.defaults;
+    m_ticking = true;
+    const auto done = qScopeGuard([this] { m_ticking = false; });
     trackPointer(now);
 
     const bool showPet = Preferences::showPet(defaults);

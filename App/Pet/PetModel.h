@@ -56,8 +56,7 @@ public:
     using Sprite = PetSprite;
 
     static constexpr std::chrono::milliseconds tickInterval{100};
-    // While nothing on screen can move and no petting can begin, the tick only keeps the
-    // published mood and activity current, which drift over minutes.
+    // The longest wait between ticks: what the tick publishes then drifts over minutes.
     static constexpr std::chrono::milliseconds quietTickInterval{1000};
     static constexpr double sleepAfter = 900;        // seconds without petting or pointer before sleep
     static constexpr double strokeDistance = 1.5;    // points the pointer must move to count as a stroke
@@ -130,7 +129,9 @@ public:
     [[nodiscard]] Date awakeSince() const { return m_awakeSince; }
     [[nodiscard]] const StrokeCheck& strokeCheck() const { return m_strokeCheck; }
     [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
-    // The tick's current interval: tickInterval while something can change, else quietTickInterval.
+    // The tick's current interval: tickInterval while it reads or moves something on; for a resting
+    // pet on screen the time to its next step that publishes anything, at most quietTickInterval;
+    // quietTickInterval off screen.
     [[nodiscard]] std::chrono::milliseconds currentTickInterval() const;
     // A painting of the hand's petting frames is under way.
     [[nodiscard]] bool paintingHand() const { return m_handPainting != nullptr; }
@@ -210,7 +211,8 @@ private:
 
     void applySensor();
     void trackPointer(Date now);
-    [[nodiscard]] bool canChange(Date now) const;
+    [[nodiscard]] std::chrono::milliseconds nextTick(Date now) const;
+    [[nodiscard]] bool publishesAt(Date time, double previous, Floaters& floaters) const;
     void retimeTick(Date now);
     void publishMood();
     void setImportError(std::optional<QString> error);
@@ -247,6 +249,7 @@ private:
     Mood m_mood;
     bool m_handOn = false;
     bool m_pointerPetting = false;
+    bool m_ticking = false;   // inside tick()
     std::optional<QPointF> m_lastMouse;   // none: not read, as if the pointer were far away
     int m_previewsShown = 0;
     std::optional<Mood> m_savedMood;      // as last saved or restored; none: nothing stored yet

@@ -65,7 +65,12 @@ void Presence::watch(Signal signal, void (Presence::*handler)())
 
 void Presence::recompute()
 {
-    m_isAway = m_locked || m_displayAsleep || m_screensaver;
+    const bool away = m_locked || m_displayAsleep || m_screensaver;
+    if (away == m_isAway)
+        return;
+    m_isAway = away;
+    if (onAway)
+        onAway();
 }
 
 void Presence::checkLid()

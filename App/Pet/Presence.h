@@ -34,6 +34,7 @@ public:
 
     std::function<void()> onWake;   // the machine woke from sleep, or its displays did
     std::function<void()> onLid;    // lidClosed() changed
+    std::function<void()> onAway;   // isAway() changed
 
     // Does nothing while watching. Reads the lock, the lid, the screensaver and display sleep
     // afresh, so that no stale state from before a stop survives.

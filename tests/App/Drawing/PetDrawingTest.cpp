@@ -1,5 +1,6 @@
 #include "App/Drawing/PetDrawing.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Drawing/HandFrames.h"
 #include "App/Drawing/Sprites.h"
 #include "Kit/Pet/DefaultPet.h"
@@ -92,6 +93,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, PetLayout, testing::Values(
     LayoutCase{"OnePixelHigh", {2, 1}, {200, 100}, {150, 198 - 1.08 * 100 * 0.11320321376790672}},
     LayoutCase{"ZeroPixelsHigh", {0, 0}, {0, 100}, {150, 198}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tall, turned, scaled picture, as the body is drawn: in strips to the very pixels of one fill,
+// at every pixel ratio, under a clip of the painter's own and with the widget's offset.
+TEST(DrawImageInStrips, DrawsTheVeryPixelsOfOneFill)
+{
+    QImage picture(300, 420, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(200, 120, 40, 230));
+        p.drawEllipse(QRectF(10, 10, 280, 400));
+        p.setBrush(QColor(40, 90, 220));
+        p.drawRect(QRectF(60, 100, 30, 250));
+    }
+    picture.setDevicePixelRatio(2);
+    const auto paint = [&](double ratio, bool strips, bool clipped) {
+        QImage image(static_cast<int>(260 * ratio), static_cast<int>(300 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (clipped)
+            p.setClipRect(QRectF(20.25, 30.5, 150, 170));
+        p.translate(130.3, 270.7);
+        p.rotate(-3.7);
+        p.scale(1.04, 0.97);
+        const QRectF target(-75, -210, 150, 210);
+        if (strips)
+            PetDrawing::drawImageInStrips(p, target, picture);
+        else
+            p.drawImage(target, picture);
+        return image;
+    };
+    for (const double ratio : {1.0, 1.5, 2.0})
+        for (const bool clipped : {false, true}) {
+            const QImage strips = paint(ratio, true, clipped);
+            EXPECT_EQ(strips, paint(ratio, false, clipped)) << ratio << (clipped ? " clipped" : "");
+            EXPECT_GT(qAlpha(strips.pixel(strips.width() / 2, strips.height() / 2)), 200);
+        }
+}
 
 TEST(PetDrawingTints, WrapAroundTheSixColours)
 {
@@ -300,35 +342,21 @@ protected:
         for (double t = since; t < GetParam().time; t += 0.1)
             floaters.tick(t, Floaters::Kind::heart);
     }
-    QImage draw(double scale, bool strips)
+    QImage draw(double scale)
     {
         const QSize pixels(static_cast<int>(std::ceil(canvasSize.width() * scale)), static_cast<int>(std::ceil(canvasSize.height() * scale)));
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        const PetDrawing::State s = state();
-        const auto frame = [&] { PetDrawing::draw(painter, canvasSize, GetParam().time, s, floaters, {}, petHeight, {}, pictures); };
-        if (strips)
-            PetDrawing::inStrips(painter, image.rect(), scale, frame);
-        else
-            frame();
+        PetDrawing::draw(painter, canvasSize, GetParam().time, state(), floaters, {}, petHeight, {}, pictures);
         return image;
     }
 };
 
-TEST_P(PetDrawingFrames, StripsDrawTheVeryPixelsOfOnePass)
-{
-    riseHearts();
-    for (const double scale : {1.0, 1.5, 2.0}) {
-        const QImage whole = draw(scale, false);
-        EXPECT_EQ(draw(scale, true), whole) << scale;
-    }
-}
-
 TEST_P(PetDrawingFrames, TheFootprintHoldsEveryDrawnPixel)
 {
-    const QImage image = draw(2, true);
+    const QImage image = draw(2);
     const PetDrawing::Footprint print = PetDrawing::footprint(canvasSize, GetParam().time, state(), floaters, {}, petHeight, 2);
     const QRect extent = QRectF(print.extent.topLeft() * 2, print.extent.size() * 2).toAlignedRect();
     QRect drawn;

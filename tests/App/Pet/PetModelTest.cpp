@@ -368,19 +368,14 @@ TEST_F(PetModelTest, AMoodThatOnlyDrainedIsNotWrittenAgainButAChangedOneIs)
 TEST_F(PetModelTest, TheTickGoesQuietWhileNothingCanChangeAndHurriesBackWhenSomethingCan)
 {
     PetModel& m = started();
-    m.setWindowVisible(true);
-    m.updateDrawing();
-    run(0.2);
-    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "an awake pet on screen hops";
     m.setWindowVisible(false);
     m.updateDrawing();
     run(0.2);
     EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval) << "the panel is hidden";
 
-    m.setPreviewShown(true);
-    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "a preview shows the pet";
-    m.setPreviewShown(false);
-    run(0.2);
+    m.setPurrPreviewUntil(clock.now() + 1);
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "a sound preview plays";
+    run(1.2);
     EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval);
 
     m.sensor().onCover();
@@ -393,9 +388,78 @@ TEST_F(PetModelTest, TheTickGoesQuietWhileNothingCanChangeAndHurriesBackWhenSome
     run(10);
     EXPECT_EQ(m.currentTickInterval(), PetModel::quietTickInterval) << "the hearts have gone";
 
+    defaults.setBoolean(Preferences::pointerPettingKey, true);
     m.setWindowVisible(true);
     m.updateDrawing();
-    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "the panel is back";
+    EXPECT_EQ(m.currentTickInterval(), PetModel::tickInterval) << "the pointer may come onto the pet";
+}
+
+namespace {
+
+// What the tick published, from one change to the next.
+struct TickChange {
+    long long ms;   // since the start
+    Activity activity;
+    DrawRate rate;
+    long long happiness;   // in billionths
+    bool operator==(const TickChange&) const = default;
+};
+
+void PrintTo(const TickChange& c, std::ostream* out)
+{
+    *out << c.ms << " ms: activity " << int(c.activity) << ", rate " << int(c.rate.value) << ", happiness " << c.happiness;
+}
+
+}   // namespace
+
+// A resting pet on screen breathes and hops without the tick; the tick comes only where it has
+// something to publish, and what it publishes, and when, is what a tick every tenth would publish.
+// Sleep marks fall due on the very tenths of the ticks, where rounding alone decides between a
+// tick and the next: their count is compared, not their instants.
+TEST_F(PetModelTest, ARestingPetTicksOnlyWhereATickEveryTenthWouldPublish)
+{
+    const auto record = [](PetModelFixture& f, bool everyTenth) {
+        f.saveMood(0.6);   // glad enough to hop
+        PetModel& m = f.make();
+        m.start();
+        std::vector<TickChange> changes;
+        int ticks = 0;
+        int heard = 0;
+        QObject::connect(&m, &PetModel::ticked, [&heard] { ++heard; });
+        const auto seen = [&] {
+            const TickChange now{std::llround((f.clock.now() - start) * 1000), m.activity(), m.drawRate(),
+                                 std::llround(m.happiness() * 1e9)};
+            if (changes.empty() || now.activity != changes.back().activity || now.rate != changes.back().rate
+                || now.happiness != changes.back().happiness)
+                changes.push_back(now);
+        };
+        seen();
+        // The time in whole tenths, so that both runs see the very same instants.
+        for (long long tenths = 0; tenths < 10 * (PetModel::sleepAfter + 20);) {
+            tenths += everyTenth ? 1 : m.currentTickInterval() / PetModel::tickInterval;
+            f.clock.setNow(Date{start.seconds + 0.1 * double(tenths)});
+            m.tick();
+            ++ticks;
+            QCoreApplication::sendPostedEvents();   // a tick that would run at once runs here
+            seen();
+        }
+        EXPECT_EQ(heard, ticks) << "no tick ran but those of the schedule";
+        return std::tuple(changes, ticks, m.floaters().count);
+    };
+    const auto [sparse, sparseTicks, sparseMarks] = record(*this, false);
+    PetModelFixture other;
+    const auto [dense, denseTicks, denseMarks] = record(other, true);
+
+    for (std::size_t i = 0; i < std::min(sparse.size(), dense.size()); ++i)
+        ASSERT_EQ(sparse[i], dense[i]) << i;
+    ASSERT_EQ(sparse.size(), dense.size());
+    EXPECT_GT(std::count_if(dense.begin(), dense.end(), [](const TickChange& c) { return c.rate == DrawRate::fast; }), 90)
+        << "hops came";
+    EXPECT_EQ(dense.back().activity, Activity::sleepy);
+    EXPECT_GT(denseMarks, 10) << "sleep marks rose";
+    EXPECT_NEAR(double(sparseMarks), double(denseMarks), 1);
+    EXPECT_NE(dense.back().happiness, dense.front().happiness) << "the mood drained by a visible step";
+    EXPECT_LT(sparseTicks, denseTicks / 4);
 }
 
 TEST_F(PetModelTest, ThePointerIsReadOnlyWhilePointerPettingCanHappen)

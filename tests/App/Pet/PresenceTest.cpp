@@ -16,6 +16,7 @@ namespace {
 struct Counts {
     int wakes = 0;
     int lids = 0;
+    int aways = 0;
 };
 
 class PresenceTest : public testing::Test {
@@ -24,6 +25,7 @@ protected:
     {
         presence.onWake = [this] { ++counts.wakes; };
         presence.onLid = [this] { ++counts.lids; };
+        presence.onAway = [this] { ++counts.aways; };
     }
     FakeSession session;
     Presence presence{session, 20ms};
@@ -49,6 +51,7 @@ TEST_P(PresenceHandlers, EachNotificationSetsItsFlagAndRecomputesAway)
     session.screensaver = c.startSaver;
     session.asleep = c.startAsleep;
     presence.start();
+    const int aways = counts.aways;
     session.lid = c.lidAfter;
     Q_EMIT (session.*c.signal)();
     EXPECT_EQ(presence.locked(), c.locked);
@@ -57,6 +60,7 @@ TEST_P(PresenceHandlers, EachNotificationSetsItsFlagAndRecomputesAway)
     EXPECT_EQ(presence.isAway(), c.away);
     EXPECT_EQ(counts.wakes, c.wakes);
     EXPECT_EQ(counts.lids, c.lids);
+    EXPECT_EQ(counts.aways - aways, c.away != (c.startLocked || c.startSaver || c.startAsleep) ? 1 : 0) << "told once of a change";
 }
 
 using S = Platform::Session;
