@@ -5,7 +5,6 @@
 // by reopening and quits through its event loop on the session's signals.
 
 #include "App/Application/AppDelegate.h"
-#include "App/Application/CursorBlink.h"
 #include "App/Application/LaunchMode.h"
 #include "App/Capture/HandCaptureWindow.h"
 #include "App/Drawing/HandFrames.h"
@@ -81,7 +80,6 @@ private:
     const Platform::StandardFolders& m_folders;
     const Platform::Bundle m_bundle;
     SystemClock m_clock;
-    CursorBlink m_cursorBlink;
     Platform::Session m_session;
     QtPurrEngines m_engines;
     DesktopPointer m_pointer;
