@@ -15,11 +15,30 @@ int padBefore(int input, int output, int kernel, int stride)
     return std::max((output - 1) * stride + kernel - input, 0) / 2;
 }
 
-// sum += w * p over `count` channels; built for AVX2 as well, chosen by the processor at load.
-__attribute__((target_clones("avx2", "default"))) void multiplyAdd(float* sum, const float* w, const float* p, int count)
+// sum += w * p over `count` channels, built twice: for any x86-64 and for AVX2. The build is
+// chosen when a layer runs, not by an ifunc at load, whose resolver would run before a
+// sanitizer's runtime is up.
+[[gnu::always_inline]] inline void multiplyAddLoop(float* sum, const float* w, const float* p, int count)
 {
     for (int c = 0; c < count; ++c)
         sum[c] += w[c] * p[c];
+}
+
+void multiplyAddPlain(float* sum, const float* w, const float* p, int count)
+{
+    multiplyAddLoop(sum, w, p, count);
+}
+
+__attribute__((target("avx2"))) void multiplyAddAvx2(float* sum, const float* w, const float* p, int count)
+{
+    multiplyAddLoop(sum, w, p, count);
+}
+
+using MultiplyAdd = void (*)(float*, const float*, const float*, int);
+
+MultiplyAdd multiplyAddForThisProcessor()
+{
+    return __builtin_cpu_supports("avx2") ? multiplyAddAvx2 : multiplyAddPlain;
 }
 
 }   // namespace
@@ -87,6 +106,7 @@ void DepthwiseLayer::forward(cv::InputArrayOfArrays inputs, cv::OutputArrayOfArr
                 for (int c = 0; c < channels; ++c)
                     to[c] = source[c * plane + std::size_t(iy) * width + ix];
             }
+        const MultiplyAdd multiplyAdd = multiplyAddForThisProcessor();
         cv::parallel_for_(cv::Range(0, outHeight), [&](const cv::Range& rows) {
             for (int oy = rows.start; oy < rows.end; ++oy)
                 for (int ox = 0; ox < outWidth; ++ox) {
