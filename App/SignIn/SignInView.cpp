@@ -191,8 +191,11 @@ SignInView::SignInView(Account& account, Theme& theme, const RoundedFont& font, 
         steps->addWidget(p.widget);
         p.widget->hide();
     }
+    // An effect repaints all it covers for any change inside, a text cursor's blink too: it is on
+    // only while a fade runs.
     m_stepFade = new QGraphicsOpacityEffect(m_steps);
     m_stepFade->setOpacity(1);
+    m_stepFade->setEnabled(false);
     m_steps->setGraphicsEffect(m_stepFade);
     m_stepAnimation = new QVariantAnimation(this);
     m_stepAnimation->setDuration(stepAnimationMs);
@@ -202,6 +205,7 @@ SignInView::SignInView(Account& account, Theme& theme, const RoundedFont& font, 
     connect(m_stepAnimation, &QVariantAnimation::valueChanged, this, [this, steps](const QVariant& value) {
         const double share = value.toDouble();
         m_stepFade->setOpacity(std::clamp(share, 0.0, 1.0));
+        m_stepFade->setEnabled(share < 1);
         steps->setContentsMargins(0, qRound(stepShift * (1 - share)), 0, 0);
     });
 
@@ -223,7 +227,7 @@ SignInView::SignInView(Account& account, Theme& theme, const RoundedFont& font, 
     m_errorAnimation = new QVariantAnimation(this);
     m_errorAnimation->setDuration(errorAnimationMs);
     m_errorAnimation->setEasingCurve(QEasingCurve::OutQuad);
-    connect(m_errorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { m_errorFade->setOpacity(value.toDouble()); });
+    connect(m_errorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { fadeError(value.toDouble()); });
     connect(m_errorAnimation, &QVariantAnimation::finished, this, [this] {
         if (!m_account.error())
             m_errorNote->hide();
@@ -331,7 +335,7 @@ void SignInView::showError()
     if (error)
         m_errorNote->show();
     if (!isVisible()) {
-        m_errorFade->setOpacity(target);
+        fadeError(target);
         m_errorNote->setVisible(error.has_value());
         return;
     }
@@ -339,6 +343,12 @@ void SignInView::showError()
     m_errorAnimation->setStartValue(m_errorFade->opacity());
     m_errorAnimation->setEndValue(target);
     m_errorAnimation->start();
+}
+
+void SignInView::fadeError(double opacity)
+{
+    m_errorFade->setOpacity(opacity);
+    m_errorFade->setEnabled(opacity < 1);
 }
 
 void SignInView::showEvent(QShowEvent* event)

@@ -93,6 +93,7 @@ private:
     QLineEdit* makeField(const QString& placeholder);
     void refresh();
     void showError();
+    void fadeError(double opacity);   // the note's opacity, its effect off once it is opaque
     void focusStep();
     void codeEdited();
     void sendCode();
