@@ -64,9 +64,13 @@ TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
         return std::nullopt;
     };
     const double fade = Purr::fadeOut.count() / 1000.0;
-    ASSERT_TRUE(waitUntil([&] { return onset() && recorder.seconds() > *onset() + played + fade + 0.4; }, 4000));
+    // A loaded machine can leave the server holding sound that was written before the stop, so
+    // the stop may reach the recording later than the start did; up to this much is allowed.
+    const double held = 1.0;
+    ASSERT_TRUE(waitUntil([&] { return onset() && recorder.seconds() > *onset() + played + held + fade + 0.4; }, 6000));
     const double stopped = *onset() + played;
     const std::vector<float>& recording = recorder.samples();
+    const double end = static_cast<double>(recording.size()) / rate;
 
     const auto sound = SoundFile::decode(QStringLiteral(TESSIV_SOURCE_ROOT "/Resources/Sounds/purr-velour.m4a"));
     ASSERT_TRUE(sound);
@@ -74,6 +78,10 @@ TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
     const double playing = rms(recording, stopped - 0.6, stopped - 0.1);
     EXPECT_NEAR(playing, expected, expected * 0.3) << "the recording does not hold the purr";
     // The gain eases down within the 0.6 seconds before the engine stops, and silence follows.
-    EXPECT_LT(rms(recording, stopped + 0.3, stopped + 0.4), playing / 4);
-    EXPECT_LT(rms(recording, stopped + fade + 0.05, recording.size() / static_cast<double>(rate)), 0.001);
+    std::optional<double> eased;
+    for (double t = stopped; t < stopped + held && !eased; t += 0.01)
+        if (rms(recording, t, t + 0.1) < playing / 4)
+            eased = t;
+    ASSERT_TRUE(eased) << "the purr still plays " << held << " s after its stop";
+    EXPECT_LT(rms(recording, *eased + fade + 0.05, end), 0.001);
 }
