@@ -21,10 +21,25 @@ public:
     [[nodiscard]] QImage shadowed(const QImage& picture, QSize pixels, double scale);
     // Neighbouring frames of the same size mixed as light adds: (1 − f) of the first plus f of the second.
     [[nodiscard]] static QImage crossFade(const QImage& from, const QImage& to, double f);
+    // The same mix, kept: a press that rests between two frames mixes them once, and a moving
+    // press writes into the last mix's pixels once nothing else holds them.
+    [[nodiscard]] QImage crossFaded(const QImage& from, const QImage& to, double f);
 
     [[nodiscard]] std::size_t keptCount() const { return m_kept.size(); }
 
 private:
+    // The second frame's share in 256ths.
+    [[nodiscard]] static int weight(double f);
+    // Mixes into mixed, reusing its pixels when it is the only holder; false when the frames do
+    // not mix (then mixed is left as it was or null).
+    static bool mix(const QImage& from, const QImage& to, double f, QImage& mixed);
+
+    struct Mix {
+        qint64 from = 0;
+        qint64 to = 0;
+        int weight = -1;
+        QImage image;
+    };
     struct Entry {
         qint64 source = 0;   // the picture's identity
         QSize pixels;
@@ -32,4 +47,5 @@ private:
         QImage image;
     };
     std::deque<Entry> m_kept;   // newest first
+    Mix m_mix;
 };

@@ -46,6 +46,31 @@ void drawCentred(QPainter& painter, const QImage& sprite)
     painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
 }
 
+// The painter's transform and opacity as they were made, put back by reset() and at the end: many
+// small pictures each placed from there, without the full copy of the painter's state that
+// save() and restore() make for each.
+class Untransformed {
+public:
+    explicit Untransformed(QPainter& painter)
+        : m_painter(painter), m_transform(painter.worldTransform()), m_opacity(painter.opacity())
+    {
+    }
+    ~Untransformed() { reset(); }
+    Untransformed(const Untransformed&) = delete;
+    Untransformed& operator=(const Untransformed&) = delete;
+
+    void reset() const
+    {
+        m_painter.setWorldTransform(m_transform);
+        m_painter.setOpacity(m_opacity);
+    }
+
+private:
+    QPainter& m_painter;
+    QTransform m_transform;
+    double m_opacity;
+};
+
 // Where the hand goes: its anchor on the canvas, its turn and opacity, and its picture's rect
 // around the anchor (the emoji's own picture sets its rect when drawn).
 struct HandPlacement {
@@ -107,7 +132,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
         const auto [i, j, f] = frameBlend(p.press, n);
         picture = pictures.hands.shadowed(look.frames[static_cast<std::size_t>(i)], pixels(drawn.size()), scale);
         if (f > 0.001 && j != i)
-            picture = HandFrames::crossFade(
+            picture = pictures.hands.crossFaded(
                 picture, pictures.hands.shadowed(look.frames[static_cast<std::size_t>(j)], pixels(drawn.size()), scale), f);
         break;
     }
@@ -141,16 +166,16 @@ void drawFloaters(QPainter& painter, double time, const Floaters& floaters, cons
         return;
     const QImage heart = pictures.sprites.symbol(heartSymbol, 14, QFont::Normal, systemPink);
     const QImage zee = pictures.sprites.text(QStringLiteral("z"), 15, QFont::Bold, Qt::white);
+    const Untransformed base(painter);
     for (const Floaters::Frame& frame : frames) {
         const QImage& image = frame.kind == Floaters::Kind::heart ? heart : zee;
         if (image.isNull())
             continue;
-        painter.save();
+        base.reset();
         painter.setOpacity(frame.opacity);
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - layout.size.height() - frame.y);
         painter.scale(frame.scale, frame.scale);
         drawCentred(painter, image);
-        painter.restore();
     }
 }
 
@@ -162,9 +187,10 @@ void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const Pe
     if (frames.empty())
         return;
     const double fs = std::min(std::max(0.16 * h, 12.0), 18.0);
+    const Untransformed base(painter);
     for (const XPBursts::Frame& frame : frames) {
         const QColor tint = PetDrawing::burstTint(frame.tint);
-        painter.save();
+        base.reset();
         painter.setOpacity(frame.opacity);
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - h / 2 - frame.y);
         painter.rotate(frame.rotation);
@@ -180,7 +206,6 @@ void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const Pe
             painter.scale(s, s);
             drawCentred(painter, sparkle);
         }
-        painter.restore();
     }
 }
 
