@@ -34,7 +34,7 @@ QImage HandFrames::shadowed(const QImage& picture, QSize pixels, double scale)
     QColor shadow(Qt::black);
     shadow.setAlphaF(shadowAlpha);
     QImage image = ImageFilters::withShadow(layer, shadow, shadowRadius * scale, QPointF(0, shadowDrop * scale));
-    m_kept.push_front({picture.cacheKey(), pixels, scale, image});
+    m_kept.push_front({picture.cacheKey(), pixels, scale, image, PetDrawing::visiblePixels(image)});
     if (m_kept.size() > capacity)
         m_kept.pop_back();
     return image;
@@ -59,7 +59,21 @@ QImage HandFrames::crossFaded(const QImage& from, const QImage& to, double f)
     m_mix.from = from.cacheKey();
     m_mix.to = to.cacheKey();
     m_mix.weight = a;
+    // A mix shows wherever either frame does, and nowhere else.
+    const std::optional<QRect> first = visible(from), second = visible(to);
+    m_mix.visible = first && second ? *first | *second : m_mix.image.rect();
     return m_mix.image;
+}
+
+std::optional<QRect> HandFrames::visible(const QImage& picture) const
+{
+    const qint64 key = picture.cacheKey();
+    if (!m_mix.image.isNull() && m_mix.image.cacheKey() == key)
+        return m_mix.visible;
+    for (const Entry& e : m_kept)
+        if (e.image.cacheKey() == key)
+            return e.visible;
+    return std::nullopt;
 }
 
 int HandFrames::weight(double f)

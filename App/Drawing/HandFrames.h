@@ -5,10 +5,12 @@
 // the few pictures of the hand on screen (a painted hand has six); main thread only.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 
 class HandFrames {
 public:
@@ -25,6 +27,9 @@ public:
     // press writes into the last mix's pixels once nothing else holds them.
     [[nodiscard]] QImage crossFaded(const QImage& from, const QImage& to, double f);
 
+    // The bounds of a picture's pixels that are not transparent, for a picture made here and kept.
+    [[nodiscard]] std::optional<QRect> visible(const QImage& picture) const;
+
     [[nodiscard]] std::size_t keptCount() const { return m_kept.size(); }
 
 private:
@@ -39,12 +44,14 @@ private:
         qint64 to = 0;
         int weight = -1;
         QImage image;
+        QRect visible;
     };
     struct Entry {
         qint64 source = 0;   // the picture's identity
         QSize pixels;
         double scale = 1;
         QImage image;
+        QRect visible;
     };
     std::deque<Entry> m_kept;   // newest first
     Mix m_mix;

@@ -40,10 +40,11 @@ double radians(double degrees)
 }
 
 // A sprite drawn at a third of its pixel size, centred on the origin.
-void drawCentred(QPainter& painter, const QImage& sprite)
+void drawCentred(QPainter& painter, const QImage& sprite, const Sprites& sprites)
 {
     const QSizeF size = QSizeF(sprite.size()) / Sprites::scale;
-    painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
+    PetDrawing::drawImageInStrips(painter, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite,
+                                  sprites.visible(sprite));
 }
 
 // The painter's transform and opacity as they were made, put back by reset() and at the end: many
@@ -154,7 +155,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
     painter.translate(placed.anchor);
     painter.rotate(placed.rotation);
     const double m = HandFrames::margin;
-    PetDrawing::drawImageInStrips(painter, drawn.adjusted(-m, -m, m, m), picture);
+    PetDrawing::drawImageInStrips(painter, drawn.adjusted(-m, -m, m, m), picture, pictures.hands.visible(picture));
     painter.restore();
 }
 
@@ -175,7 +176,7 @@ void drawFloaters(QPainter& painter, double time, const Floaters& floaters, cons
         painter.setOpacity(frame.opacity);
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - layout.size.height() - frame.y);
         painter.scale(frame.scale, frame.scale);
-        drawCentred(painter, image);
+        drawCentred(painter, image, pictures.sprites);
     }
 }
 
@@ -197,14 +198,14 @@ void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const Pe
         painter.scale(frame.scale, frame.scale);
         const QImage label = pictures.sprites.text(QStringLiteral("+%1").arg(frame.points), fs, QFont::ExtraBold, tint, Qt::white);
         if (!label.isNull())
-            drawCentred(painter, label);
+            drawCentred(painter, label, pictures.sprites);
         const QImage sparkle = pictures.sprites.symbol(sparkleSymbol, fs, QFont::Bold, tint);
         if (!sparkle.isNull()) {
             painter.setOpacity(frame.opacity * (0.45 + 0.55 * frame.twinkle));
             painter.translate(0.95 * fs, -0.6 * fs);
             const double s = 0.5 + 0.2 * frame.twinkle;
             painter.scale(s, s);
-            drawCentred(painter, sparkle);
+            drawCentred(painter, sparkle, pictures.sprites);
         }
     }
 }
@@ -296,7 +297,8 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, const
     const QRectF rect(-w / 2, -h, w, h);
     if (body && body->source.cacheKey() == state.sprite.image.cacheKey()
         && body->size.width() == w && body->size.height() == h)
-        drawImageInStrips(painter, rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image);
+        drawImageInStrips(painter, rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image,
+                          body->visible);
     else
         drawBody(painter, state.sprite, rect, state.gloom);
     gloomLines(painter, rect, state.gloom, rainTime);

@@ -1,5 +1,6 @@
 #include "App/Drawing/Sprites.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Look/Symbols.h"
 
 #include <QFontMetricsF>
@@ -97,11 +98,20 @@ QImage shadowOf(const QPainterPath& path, const QPen& pen, QSize size)
 QImage Sprites::remember(const Key& key, QImage image)
 {
     // A failure is not kept, so the next call tries again.
-    if (image.isNull())
+    if (image.isNull()) {
         m_cache.remove(key);
-    else
+    } else {
         m_cache.insert(key, image);
+        m_visible.insert(image.cacheKey(), PetDrawing::visiblePixels(image));
+    }
     return image;
+}
+
+std::optional<QRect> Sprites::visible(const QImage& bitmap) const
+{
+    if (const auto found = m_visible.constFind(bitmap.cacheKey()); found != m_visible.constEnd())
+        return *found;
+    return std::nullopt;
 }
 
 QImage Sprites::text(const QString& text, double size, QFont::Weight weight, const QColor& color,

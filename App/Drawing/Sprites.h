@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     // A symbol of our library with a margin of 1 point; a null image, and nothing cached, for a
     // name the library lacks.
     [[nodiscard]] QImage symbol(const QString& name, double size, QFont::Weight weight, const QColor& color);
+
+    // The bounds of a bitmap's pixels that are not transparent, for a bitmap this cache made.
+    [[nodiscard]] std::optional<QRect> visible(const QImage& bitmap) const;
 
     [[nodiscard]] qsizetype cachedCount() const { return m_cache.size(); }
 
@@ -55,4 +59,5 @@ private:
 
     RoundedFont m_font;
     QHash<Key, QImage> m_cache;
+    QHash<qint64, QRect> m_visible;   // by the bitmap's cache key
 };

@@ -137,6 +137,47 @@ TEST(DrawImageInStrips, DrawsTheVeryPixelsOfOneFill)
         }
 }
 
+// A picture with a wide transparent border, small and tall, turned, scaled and faded: drawn with
+// its visible pixels given, to the very pixels of one plain fill.
+TEST(DrawImageInStrips, LeavesOutOnlyTransparencyGivenTheVisiblePixels)
+{
+    for (const int height : {60, 420})
+        for (const double ratio : {1.0, 1.5, 2.0})
+            for (const double turn : {0.0, -3.7, 8.9}) {
+                QImage picture(300, height, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                {
+                    QPainter p(&picture);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setBrush(QColor(200, 120, 40, 230));
+                    p.drawEllipse(QRectF(70.3, height * 0.2, 97.4, height * 0.5));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(40, 90, 220));
+                    p.drawRect(QRect(200, height / 3, 1, 1));
+                }
+                const QRect visible = PetDrawing::visiblePixels(picture);
+                ASSERT_EQ(visible.right(), 200);
+                const auto paint = [&](const std::optional<QRect>& shown) {
+                    QImage image(static_cast<int>(260 * ratio), static_cast<int>(300 * ratio), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(10, 200, 90, 120));
+                    QPainter p(&image);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform);
+                    p.setOpacity(0.8);
+                    p.translate(130.3, 270.7);
+                    p.rotate(turn);
+                    p.scale(0.77, 0.97);
+                    const QRectF target(-100, -height / 2.0, 200, height / 2.0);
+                    PetDrawing::drawImageInStrips(p, target, picture, shown);
+                    return image;
+                };
+                EXPECT_EQ(paint(visible), paint(std::nullopt)) << height << " " << ratio << " " << turn;
+            }
+    QImage clear(4, 4, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(PetDrawing::visiblePixels(clear).isEmpty());
+}
+
 TEST(PetDrawingTints, WrapAroundTheSixColours)
 {
     EXPECT_EQ(PetDrawing::burstTint(7), PetDrawing::burstTints[1]);
