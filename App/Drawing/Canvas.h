@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
+
 class QPainter;
 
 namespace PetDrawing {
@@ -21,7 +23,12 @@ namespace PetDrawing {
 // to its thread pool, which costs more in waking threads than a pet frame costs to draw.
 inline constexpr int stripRows = 64;
 // painter.drawImage(target, image) under the painter's transform, to the very pixels, as one fill
-// per strip of stripRows rows of the device where it covers more.
-void drawImageInStrips(QPainter& painter, const QRectF& target, const QImage& image);
+// per strip of stripRows rows of the device where it covers more. Given the image's visible
+// pixels (visiblePixels), it leaves out the device pixels that would only blend transparency.
+void drawImageInStrips(QPainter& painter, const QRectF& target, const QImage& image,
+                       const std::optional<QRect>& visible = std::nullopt);
+// The bounds of the pixels of a premultiplied picture that are not fully transparent (empty when
+// none is); the whole picture for other formats.
+[[nodiscard]] QRect visiblePixels(const QImage& image);
 
 }   // namespace PetDrawing

@@ -29,7 +29,7 @@ std::optional<PetBody::Rendered> PetBody::image(const PetSprite& sprite, double 
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         PetDrawing::drawBody(painter, sprite, QRectF(QPointF(margin, margin), size), step / gloomSteps);
     }
-    m_kept.push_front({image, sprite.image, size, step});
+    m_kept.push_front({image, sprite.image, size, step, PetDrawing::visiblePixels(image)});
     if (m_kept.size() > capacity)
         m_kept.pop_back();
     return m_kept.front();

@@ -7,6 +7,7 @@
 #include "App/Pet/PetSprite.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 
 #include <deque>
@@ -19,6 +20,7 @@ public:
         QImage source;   // the sprite picture it was made from, compared by identity
         QSizeF size;     // the body size in points it was made for
         int gloom = 0;   // the gloom step, 0 to 50
+        std::optional<QRect> visible;   // the image's pixels that are not transparent, when known
     };
 
     static constexpr std::size_t capacity = 4;

@@ -40,11 +40,37 @@ double radians(double degrees)
 }
 
 // A sprite drawn at a third of its pixel size, centred on the origin.
-void drawCentred(QPainter& painter, const QImage& sprite)
+void drawCentred(QPainter& painter, const QImage& sprite, const Sprites& sprites)
 {
     const QSizeF size = QSizeF(sprite.size()) / Sprites::scale;
-    painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite);
+    PetDrawing::drawImageInStrips(painter, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), sprite,
+                                  sprites.visible(sprite));
 }
+
+// The painter's transform and opacity as they were made, put back by reset() and at the end: many
+// small pictures each placed from there, without the full copy of the painter's state that
+// save() and restore() make for each.
+class Untransformed {
+public:
+    explicit Untransformed(QPainter& painter)
+        : m_painter(painter), m_transform(painter.worldTransform()), m_opacity(painter.opacity())
+    {
+    }
+    ~Untransformed() { reset(); }
+    Untransformed(const Untransformed&) = delete;
+    Untransformed& operator=(const Untransformed&) = delete;
+
+    void reset() const
+    {
+        m_painter.setWorldTransform(m_transform);
+        m_painter.setOpacity(m_opacity);
+    }
+
+private:
+    QPainter& m_painter;
+    QTransform m_transform;
+    double m_opacity;
+};
 
 // Where the hand goes: its anchor on the canvas, its turn and opacity, and its picture's rect
 // around the anchor (the emoji's own picture sets its rect when drawn).
@@ -107,7 +133,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
         const auto [i, j, f] = frameBlend(p.press, n);
         picture = pictures.hands.shadowed(look.frames[static_cast<std::size_t>(i)], pixels(drawn.size()), scale);
         if (f > 0.001 && j != i)
-            picture = HandFrames::crossFade(
+            picture = pictures.hands.crossFaded(
                 picture, pictures.hands.shadowed(look.frames[static_cast<std::size_t>(j)], pixels(drawn.size()), scale), f);
         break;
     }
@@ -129,7 +155,7 @@ void drawHand(QPainter& painter, const PetDrawing::State& state, const HandLook&
     painter.translate(placed.anchor);
     painter.rotate(placed.rotation);
     const double m = HandFrames::margin;
-    PetDrawing::drawImageInStrips(painter, drawn.adjusted(-m, -m, m, m), picture);
+    PetDrawing::drawImageInStrips(painter, drawn.adjusted(-m, -m, m, m), picture, pictures.hands.visible(picture));
     painter.restore();
 }
 
@@ -141,16 +167,16 @@ void drawFloaters(QPainter& painter, double time, const Floaters& floaters, cons
         return;
     const QImage heart = pictures.sprites.symbol(heartSymbol, 14, QFont::Normal, systemPink);
     const QImage zee = pictures.sprites.text(QStringLiteral("z"), 15, QFont::Bold, Qt::white);
+    const Untransformed base(painter);
     for (const Floaters::Frame& frame : frames) {
         const QImage& image = frame.kind == Floaters::Kind::heart ? heart : zee;
         if (image.isNull())
             continue;
-        painter.save();
+        base.reset();
         painter.setOpacity(frame.opacity);
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - layout.size.height() - frame.y);
         painter.scale(frame.scale, frame.scale);
-        drawCentred(painter, image);
-        painter.restore();
+        drawCentred(painter, image, pictures.sprites);
     }
 }
 
@@ -162,25 +188,25 @@ void drawBursts(QPainter& painter, double time, const XPBursts& bursts, const Pe
     if (frames.empty())
         return;
     const double fs = std::min(std::max(0.16 * h, 12.0), 18.0);
+    const Untransformed base(painter);
     for (const XPBursts::Frame& frame : frames) {
         const QColor tint = PetDrawing::burstTint(frame.tint);
-        painter.save();
+        base.reset();
         painter.setOpacity(frame.opacity);
         painter.translate(layout.feet.x() + frame.x, layout.feet.y() - h / 2 - frame.y);
         painter.rotate(frame.rotation);
         painter.scale(frame.scale, frame.scale);
         const QImage label = pictures.sprites.text(QStringLiteral("+%1").arg(frame.points), fs, QFont::ExtraBold, tint, Qt::white);
         if (!label.isNull())
-            drawCentred(painter, label);
+            drawCentred(painter, label, pictures.sprites);
         const QImage sparkle = pictures.sprites.symbol(sparkleSymbol, fs, QFont::Bold, tint);
         if (!sparkle.isNull()) {
             painter.setOpacity(frame.opacity * (0.45 + 0.55 * frame.twinkle));
             painter.translate(0.95 * fs, -0.6 * fs);
             const double s = 0.5 + 0.2 * frame.twinkle;
             painter.scale(s, s);
-            drawCentred(painter, sparkle);
+            drawCentred(painter, sparkle, pictures.sprites);
         }
-        painter.restore();
     }
 }
 
@@ -271,7 +297,8 @@ void draw(QPainter& painter, QSizeF size, double time, const State& state, const
     const QRectF rect(-w / 2, -h, w, h);
     if (body && body->source.cacheKey() == state.sprite.image.cacheKey()
         && body->size.width() == w && body->size.height() == h)
-        drawImageInStrips(painter, rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image);
+        drawImageInStrips(painter, rect.adjusted(-PetBody::margin, -PetBody::margin, PetBody::margin, PetBody::margin), body->image,
+                          body->visible);
     else
         drawBody(painter, state.sprite, rect, state.gloom);
     gloomLines(painter, rect, state.gloom, rainTime);

@@ -1,13 +1,14 @@
 #include "App/Drawing/Sprites.h"
 
+#include "App/Drawing/Canvas.h"
 #include "App/Look/Symbols.h"
-#include "Kit/Numbers.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -20,16 +21,6 @@ constexpr double outlineWidth = 0.2;         // of the font size, half of it out
 constexpr double shadowAlpha = 0.18;
 constexpr double shadowBlur = 1.5;           // points
 constexpr double shadowDrop = 1;             // points downwards
-
-QString number(double value)
-{
-    return QString::fromStdString(Numbers::shortest(value));
-}
-
-QString describe(const QColor& color)
-{
-    return color.name(QColor::HexArgb);
-}
 
 QImage canvas(double w, double h, double margin)
 {
@@ -104,21 +95,30 @@ QImage shadowOf(const QPainterPath& path, const QPen& pen, QSize size)
 
 }   // namespace
 
-QImage Sprites::remember(const QString& key, QImage image)
+QImage Sprites::remember(const Key& key, QImage image)
 {
     // A failure is not kept, so the next call tries again.
-    if (image.isNull())
+    if (image.isNull()) {
         m_cache.remove(key);
-    else
+    } else {
         m_cache.insert(key, image);
+        m_visible.insert(image.cacheKey(), PetDrawing::visiblePixels(image));
+    }
     return image;
+}
+
+std::optional<QRect> Sprites::visible(const QImage& bitmap) const
+{
+    if (const auto found = m_visible.constFind(bitmap.cacheKey()); found != m_visible.constEnd())
+        return *found;
+    return std::nullopt;
 }
 
 QImage Sprites::text(const QString& text, double size, QFont::Weight weight, const QColor& color,
                      const std::optional<QColor>& outline)
 {
-    const QString key = QStringLiteral("text %1 %2 %3 %4 %5")
-                            .arg(text, number(size), number(weight), describe(color), outline ? describe(*outline) : QStringLiteral("-"));
+    const Key key{false, text, std::bit_cast<quint64>(size), weight, color.rgba(),
+                  outline ? std::optional<QRgb>(outline->rgba()) : std::nullopt};
     if (const auto found = m_cache.constFind(key); found != m_cache.constEnd())
         return *found;
 
@@ -154,7 +154,7 @@ QImage Sprites::text(const QString& text, double size, QFont::Weight weight, con
 
 QImage Sprites::symbol(const QString& name, double size, QFont::Weight weight, const QColor& color)
 {
-    const QString key = QStringLiteral("symbol %1 %2 %3 %4").arg(name, number(size), number(weight), describe(color));
+    const Key key{true, name, std::bit_cast<quint64>(size), weight, color.rgba(), std::nullopt};
     if (const auto found = m_cache.constFind(key); found != m_cache.constEnd())
         return *found;
     const std::optional<Symbol> drawing = Symbols::named(name);

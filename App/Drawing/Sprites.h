@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -32,11 +33,31 @@ public:
     // name the library lacks.
     [[nodiscard]] QImage symbol(const QString& name, double size, QFont::Weight weight, const QColor& color);
 
+    // The bounds of a bitmap's pixels that are not transparent, for a bitmap this cache made.
+    [[nodiscard]] std::optional<QRect> visible(const QImage& bitmap) const;
+
     [[nodiscard]] qsizetype cachedCount() const { return m_cache.size(); }
 
 private:
-    QImage remember(const QString& key, QImage image);
+    // What makes a bitmap, compared as the bitmap depends on it: the size by its bits, the colours
+    // as 8-bit ARGB. Looked up without formatting anything, as a frame asks for each of its texts.
+    struct Key {
+        bool isSymbol = false;
+        QString text;   // or the symbol's name
+        quint64 size = 0;
+        int weight = 0;
+        QRgb color = 0;
+        std::optional<QRgb> outline;
+        friend bool operator==(const Key&, const Key&) = default;
+        friend size_t qHash(const Key& key, size_t seed) noexcept
+        {
+            return qHashMulti(seed, key.isSymbol, key.text, key.size, key.weight, key.color, key.outline.value_or(0),
+                              key.outline.has_value());
+        }
+    };
+    QImage remember(const Key& key, QImage image);
 
     RoundedFont m_font;
-    QHash<QString, QImage> m_cache;
+    QHash<Key, QImage> m_cache;
+    QHash<qint64, QRect> m_visible;   // by the bitmap's cache key
 };

@@ -3,6 +3,8 @@
 #include "App/Drawing/Canvas.h"
 #include "App/Drawing/HandFrames.h"
 #include "App/Drawing/Sprites.h"
+#include "Kit/Hand/HandPainter.h"
+#include "Kit/Hand/HandProfile.h"
 #include "Kit/Pet/DefaultPet.h"
 #include "Kit/Pet/PetAnimator.h"
 #include "Kit/Pet/PetCutout.h"
@@ -135,6 +137,47 @@ TEST(DrawImageInStrips, DrawsTheVeryPixelsOfOneFill)
         }
 }
 
+// A picture with a wide transparent border, small and tall, turned, scaled and faded: drawn with
+// its visible pixels given, to the very pixels of one plain fill.
+TEST(DrawImageInStrips, LeavesOutOnlyTransparencyGivenTheVisiblePixels)
+{
+    for (const int height : {60, 420})
+        for (const double ratio : {1.0, 1.5, 2.0})
+            for (const double turn : {0.0, -3.7, 8.9}) {
+                QImage picture(300, height, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                {
+                    QPainter p(&picture);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setBrush(QColor(200, 120, 40, 230));
+                    p.drawEllipse(QRectF(70.3, height * 0.2, 97.4, height * 0.5));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(40, 90, 220));
+                    p.drawRect(QRect(200, height / 3, 1, 1));
+                }
+                const QRect visible = PetDrawing::visiblePixels(picture);
+                ASSERT_EQ(visible.right(), 200);
+                const auto paint = [&](const std::optional<QRect>& shown) {
+                    QImage image(static_cast<int>(260 * ratio), static_cast<int>(300 * ratio), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(10, 200, 90, 120));
+                    QPainter p(&image);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform);
+                    p.setOpacity(0.8);
+                    p.translate(130.3, 270.7);
+                    p.rotate(turn);
+                    p.scale(0.77, 0.97);
+                    const QRectF target(-100, -height / 2.0, 200, height / 2.0);
+                    PetDrawing::drawImageInStrips(p, target, picture, shown);
+                    return image;
+                };
+                EXPECT_EQ(paint(visible), paint(std::nullopt)) << height << " " << ratio << " " << turn;
+            }
+    QImage clear(4, 4, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(PetDrawing::visiblePixels(clear).isEmpty());
+}
+
 TEST(PetDrawingTints, WrapAroundTheSixColours)
 {
     EXPECT_EQ(PetDrawing::burstTint(7), PetDrawing::burstTints[1]);
@@ -230,6 +273,105 @@ TEST_F(PetDrawingTest, PaintedFramesCrossFadeByPress)
     }
     EXPECT_TRUE(mixed);
 }
+
+// The mix, per 8-bit channel (256 − a) × s + a × t over 256 with a = f in 256ths, whether made
+// afresh, kept, or written over the last mix's pixels; a mix still held is never written over.
+TEST(HandFramesCrossFade, MixesEveryChannelAndLeavesAHeldMixAlone)
+{
+    QImage from(7, 5, QImage::Format_ARGB32_Premultiplied), to(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int v = (x * 37 + y * 91) % 256, w = 255 - (x * 53 + y * 17) % 256;
+            from.setPixel(x, y, qRgba(v / 2, v / 3, v, std::max(v, 255 * (x % 2))));
+            to.setPixel(x, y, qRgba(w, w / 4, w / 2, std::max(w, 255 * (y % 2))));
+        }
+    HandFrames hands;
+    QImage held;
+    for (const double f : {0.0015, 0.3, 0.5, 0.77, 1.0}) {
+        const int a = static_cast<int>(std::lround(f * 256));
+        const QImage heldBefore = held.copy();
+        const QImage mixed = hands.crossFaded(from, to, f);
+        EXPECT_EQ(hands.crossFaded(from, to, f), mixed) << f;
+        EXPECT_EQ(HandFrames::crossFade(from, to, f), mixed) << f;
+        EXPECT_EQ(held, heldBefore) << f;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto channel = [&](const QImage& image) { return (image.pixel(x, y) >> shift) & 0xff; };
+                    ASSERT_EQ(channel(mixed), ((256 - a) * channel(from) + a * channel(to)) >> 8) << f << " " << x << "," << y;
+                }
+        held = mixed;
+    }
+    EXPECT_EQ(HandFrames::crossFade(from, to, 0.0009), from);
+}
+
+// A frame is the very same pixels whether its pictures are made for it or kept from the frames
+// before: kept sprites, shadowed hand frames and their mixes change nothing on screen.
+struct KeptCase { const char* name; Mood::Activity activity; double gloom; int hand; bool bursts; double scale; };
+class PetDrawingKept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(PetDrawingKept, FramesMatchFramesDrawnFromFreshPictures)
+{
+    const KeptCase& c = GetParam();
+    const PetSprite cat = cutout(*DefaultPet::image(480));
+    std::optional<HandLook> hand;
+    if (c.hand == 1)
+        hand = HandLook::painted(HandPainter::stages(HandProfile::standard(), 256, HandPainter::stageCount));
+    else if (c.hand == 2)
+        hand = HandLook::emoji();
+    const PetDrawing::State state{cat, c.activity, since, c.gloom, hand, false};
+    PetBody bodies;
+    const std::optional<PetBody::Rendered> body = bodies.image(cat, petHeight, c.gloom);
+    XPBursts bursts;
+    if (c.bursts)
+        for (int i = 0; i < 8; ++i)
+            bursts.add(i + 1, since + 1 + 0.1 * i);
+    const std::optional<Floaters::Kind> emitting = c.activity == Mood::Activity::petted ? std::optional(Floaters::Kind::heart)
+                                                   : c.activity == Mood::Activity::sleepy ? std::optional(Floaters::Kind::zee)
+                                                                                          : std::nullopt;
+    Floaters floaters;
+    const auto frame = [&](double time, PetDrawing::Pictures& pictures) {
+        QImage image = PetDrawing::canvas(canvasSize, c.scale);
+        QPainter painter(&image);
+        PetDrawing::draw(painter, canvasSize, time, state, floaters, bursts, petHeight, body, pictures);
+        return image;
+    };
+    // Qt draws an outlined text a little differently the first time its glyphs are drawn, so the
+    // frames are drawn once before: both sets of pictures then meet the glyphs as seen.
+    Sprites seenSprites{RoundedFont::choose()};
+    HandFrames seenHands;
+    PetDrawing::Pictures seen{seenSprites, seenHands};
+    for (double time = since; time < since + 2.5; time += 1.0 / 24) {
+        floaters.tick(time, emitting);
+        frame(time, seen);
+    }
+
+    floaters = {};
+    Sprites sprites{RoundedFont::choose()};
+    HandFrames hands;
+    PetDrawing::Pictures kept{sprites, hands};
+    int differing = 0;
+    for (double time = since; time < since + 2.5; time += 1.0 / 24) {
+        floaters.tick(time, emitting);
+        Sprites freshSprites{RoundedFont::choose()};
+        HandFrames freshHands;
+        PetDrawing::Pictures fresh{freshSprites, freshHands};
+        const QImage warm = frame(time, kept);
+        differing += warm != frame(time, fresh);
+        if (time + 1.0 / 24 >= since + 2.5)
+            keepRender(warm, QStringLiteral("pet-kept-%1").arg(c.name));
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PetDrawingKept, testing::Values(
+    KeptCase{"Idle1x", Mood::Activity::awake, 0, 0, false, 1},
+    KeptCase{"Idle2x", Mood::Activity::awake, 0, 0, false, 2},
+    KeptCase{"PettedPaintedHandHeartsBursts2x", Mood::Activity::petted, 0, 1, true, 2},
+    KeptCase{"GloomyEmojiHand1x", Mood::Activity::petted, 0.4, 2, false, 1},
+    KeptCase{"AsleepMarks1x", Mood::Activity::sleepy, 0, 0, false, 1},
+    KeptCase{"AsleepMarks2x", Mood::Activity::sleepy, 0, 0, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PetDrawingTest, EmojiHandAndFramedPhotoDraw)
 {
