@@ -45,6 +45,21 @@ float halfToFloat(std::uint16_t h)
     return std::bit_cast<float>(sign | std::uint32_t(exponent + 112) << 23 | mantissa << 13);
 }
 
+// `count` halves from `bytes` (any alignment) as floats, by OpenCV's converter: exact like
+// halfToFloat, and with the processor's conversion instructions where it has them.
+void decodeHalves(const char* bytes, std::size_t count, std::vector<float>& out)
+{
+    constexpr std::size_t chunk = std::size_t(1) << 20;
+    std::vector<std::uint16_t> halves(std::min(count, chunk));
+    out.resize(count);
+    for (std::size_t start = 0; start < count; start += chunk) {
+        const std::size_t n = std::min(chunk, count - start);
+        std::memcpy(halves.data(), bytes + 2 * start, 2 * n);
+        cv::Mat floats(1, int(n), CV_32F, out.data() + start);
+        cv::Mat(1, int(n), CV_16F, halves.data()).convertTo(floats, CV_32F);
+    }
+}
+
 template <typename T>
 T load(const char* bytes)
 {
@@ -352,7 +367,9 @@ GraphModel GraphModel::read(const std::filesystem::path& topology)
                             tensor.ints[i] = std::int32_t(value(i));
                     }
                 };
-                if (stored == "float16")
+                if (stored == "float16" && tensor.isFloat)
+                    decodeHalves(bytes, std::size_t(count), tensor.floats);
+                else if (stored == "float16")
                     decode([&](std::size_t i) { return double(halfToFloat(load<std::uint16_t>(bytes + 2 * i))); });
                 else if (stored == "uint16")
                     decode([&](std::size_t i) { return load<std::uint16_t>(bytes + 2 * i) * scale + minimum; });
