@@ -20,15 +20,20 @@ namespace {
 
 using json = nlohmann::json;
 
+// The shipped models are a few megabytes; a file far larger is no model of ours.
+constexpr std::uintmax_t maxFileBytes = std::uintmax_t(256) << 20;
+
 std::string readFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    if (!regular || error || size > maxFileBytes)
         throw GraphModel::Error("cannot read " + path.string());
     // In one read of the size the file has: a character at a time took longer than the parse.
-    const std::streamoff size = in.tellg();
-    std::string data(std::size_t(std::max<std::streamoff>(size, 0)), '\0');
-    if (size < 0 || !in.seekg(0) || !in.read(data.data(), size))
+    std::ifstream in(path, std::ios::binary);
+    std::string data(std::size_t(size), '\0');
+    if (!in || !in.read(data.data(), std::streamsize(size)))
         throw GraphModel::Error("cannot read " + path.string());
     return data;
 }
