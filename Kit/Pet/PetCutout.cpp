@@ -151,6 +151,48 @@ int scaledIndex(double fraction, int count, bool roundUp)
     return static_cast<int>(std::clamp(roundUp ? std::ceil(v) : std::floor(v), 0.0, double(count)));
 }
 
+// The labels with at least `share` of their pixels inside `inside`, and the one with the most
+// pixels there; `rowAt(y)` gives a row of `width` labels.
+template <typename Rows>
+std::set<int> instancesOf(Rows rowAt, int width, int height, const QRectF& inside, double share)
+{
+    const bool finite = std::isfinite(inside.x()) && std::isfinite(inside.y()) && std::isfinite(inside.width())
+                        && std::isfinite(inside.height());
+    const double minX = inside.x(), maxX = inside.x() + inside.width();
+    const double minY = inside.y(), maxY = inside.y() + inside.height();
+    const int firstColumn = finite ? scaledIndex(minX, width, false) : 0;
+    const int endColumn = finite ? scaledIndex(maxX, width, true) : 0;
+    const int firstRow = finite ? scaledIndex(1 - maxY, height, false) : 0;
+    const int endRow = finite ? scaledIndex(1 - minY, height, true) : 0;
+
+    std::array<std::int64_t, 256> total{};
+    std::array<std::int64_t, 256> within{};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rowAt(y);
+        const bool rowInside = y >= firstRow && y < endRow;
+        for (int x = 0; x < width; ++x) {
+            ++total[row[x]];
+            if (rowInside && x >= firstColumn && x < endColumn)
+                ++within[row[x]];
+        }
+    }
+
+    std::set<int> result;
+    int mostInside = 0;
+    std::int64_t mostPixels = 0;   // a label needs a pixel inside to be the one with the most
+    for (int label = 1; label < 256; ++label) {
+        if (total[label] > 0 && share * double(total[label]) <= double(within[label]))
+            result.insert(label);
+        if (within[label] > mostPixels) {
+            mostInside = label;
+            mostPixels = within[label];
+        }
+    }
+    if (mostInside != 0)
+        result.insert(mostInside);
+    return result;
+}
+
 }   // namespace
 
 QString Failure::message() const
@@ -261,53 +303,15 @@ std::optional<std::set<int>> instances(const QImage& instanceMask, const QRectF&
 {
     if (instanceMask.isNull() || instanceMask.depth() != 8 || instanceMask.format() == QImage::Format_Indexed8)
         return std::nullopt;
-    const int width = instanceMask.width();
-    const int height = instanceMask.height();
-    std::vector<std::uint8_t> labels(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(instanceMask.constScanLine(y), width, labels.begin() + std::ptrdiff_t(y) * width);
-    return instances(labels, width, height, inside, 0.5);
+    // Read in place: a photo's mask is millions of labels.
+    return instancesOf([&](int y) { return instanceMask.constScanLine(y); }, instanceMask.width(), instanceMask.height(), inside, 0.5);
 }
 
 std::set<int> instances(const std::vector<std::uint8_t>& labels, int width, int height, const QRectF& inside, double share)
 {
     if (width <= 0 || height <= 0 || labels.size() < std::size_t(width) * std::size_t(height))
         return {};
-    const bool finite = std::isfinite(inside.x()) && std::isfinite(inside.y()) && std::isfinite(inside.width())
-                        && std::isfinite(inside.height());
-    const double minX = inside.x(), maxX = inside.x() + inside.width();
-    const double minY = inside.y(), maxY = inside.y() + inside.height();
-    const int firstColumn = finite ? scaledIndex(minX, width, false) : 0;
-    const int endColumn = finite ? scaledIndex(maxX, width, true) : 0;
-    const int firstRow = finite ? scaledIndex(1 - maxY, height, false) : 0;
-    const int endRow = finite ? scaledIndex(1 - minY, height, true) : 0;
-
-    std::array<std::int64_t, 256> total{};
-    std::array<std::int64_t, 256> within{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = labels.data() + std::ptrdiff_t(y) * width;
-        const bool rowInside = y >= firstRow && y < endRow;
-        for (int x = 0; x < width; ++x) {
-            ++total[row[x]];
-            if (rowInside && x >= firstColumn && x < endColumn)
-                ++within[row[x]];
-        }
-    }
-
-    std::set<int> result;
-    int mostInside = 0;
-    std::int64_t mostPixels = 0;   // a label needs a pixel inside to be the one with the most
-    for (int label = 1; label < 256; ++label) {
-        if (total[label] > 0 && share * double(total[label]) <= double(within[label]))
-            result.insert(label);
-        if (within[label] > mostPixels) {
-            mostInside = label;
-            mostPixels = within[label];
-        }
-    }
-    if (mostInside != 0)
-        result.insert(mostInside);
-    return result;
+    return instancesOf([&](int y) { return labels.data() + std::ptrdiff_t(y) * width; }, width, height, inside, share);
 }
 
 std::optional<QRect> opaqueBounds(const QImage& picture, std::uint8_t threshold)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
 
 namespace Platform {
 
@@ -19,12 +20,22 @@ namespace {
 
 using json = nlohmann::json;
 
+// The shipped models are a few megabytes; a file far larger is no model of ours.
+constexpr std::uintmax_t maxFileBytes = std::uintmax_t(256) << 20;
+
 std::string readFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    if (!regular || error || size > maxFileBytes)
         throw GraphModel::Error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In one read of the size the file has: a character at a time took longer than the parse.
+    std::ifstream in(path, std::ios::binary);
+    std::string data(std::size_t(size), '\0');
+    if (!in || !in.read(data.data(), std::streamsize(size)))
+        throw GraphModel::Error("cannot read " + path.string());
+    return data;
 }
 
 float halfToFloat(std::uint16_t h)
@@ -37,6 +48,21 @@ float halfToFloat(std::uint16_t h)
     if (exponent == 31)
         return std::bit_cast<float>(sign | 0x7f800000u | (mantissa << 13));
     return std::bit_cast<float>(sign | std::uint32_t(exponent + 112) << 23 | mantissa << 13);
+}
+
+// `count` halves from `bytes` (any alignment) as floats, by OpenCV's converter: exact like
+// halfToFloat, and with the processor's conversion instructions where it has them.
+void decodeHalves(const char* bytes, std::size_t count, std::vector<float>& out)
+{
+    constexpr std::size_t chunk = std::size_t(1) << 20;
+    std::vector<std::uint16_t> halves(std::min(count, chunk));
+    out.resize(count);
+    for (std::size_t start = 0; start < count; start += chunk) {
+        const std::size_t n = std::min(chunk, count - start);
+        std::memcpy(halves.data(), bytes + 2 * start, 2 * n);
+        cv::Mat floats(1, int(n), CV_32F, out.data() + start);
+        cv::Mat(1, int(n), CV_16F, halves.data()).convertTo(floats, CV_32F);
+    }
 }
 
 template <typename T>
@@ -94,6 +120,16 @@ public:
         m_out += value;
     }
     void message(int field, const Proto& value) { bytes(field, value.m_out); }
+    // The key and length of a field whose `length` bytes the caller appends next: a message
+    // holding the weights is written once rather than copied into every message around it.
+    void header(int field, std::size_t length)
+    {
+        key(field, 2);
+        raw(length);
+    }
+    void append(std::string_view data) { m_out += data; }
+    void reserve(std::size_t size) { m_out.reserve(size); }
+    [[nodiscard]] std::size_t size() const { return m_out.size(); }
     void packed(int field, const std::vector<std::int64_t>& values)
     {
         Proto inner;
@@ -102,6 +138,7 @@ public:
         bytes(field, inner.m_out);
     }
     [[nodiscard]] const std::string& data() const { return m_out; }
+    [[nodiscard]] std::string take() { return std::move(m_out); }
 
 private:
     void key(int field, int wire) { raw(std::uint64_t(field) << 3 | std::uint64_t(wire)); }
@@ -153,13 +190,15 @@ Proto shapeProto(const std::vector<std::int64_t>& shape)
     return out;
 }
 
-Proto tensorProto(const GraphModel::Tensor& tensor)
+// A tensor's fields but for the bytes of its float content, which follow them; their count is
+// in `content`.
+Proto tensorHead(const GraphModel::Tensor& tensor, std::string_view content)
 {
     Proto out;
     out.varint(1, tensor.isFloat ? 1 : 3);
     out.message(2, shapeProto(tensor.shape));
     if (tensor.isFloat) {
-        out.bytes(4, std::string(reinterpret_cast<const char*>(tensor.floats.data()), tensor.floats.size() * sizeof(float)));
+        out.header(4, content.size());
     } else {
         // As values, not content: the importer reads a concatenation's axis from them.
         out.packed(7, std::vector<std::int64_t>(tensor.ints.begin(), tensor.ints.end()));
@@ -291,8 +330,13 @@ GraphModel GraphModel::read(const std::filesystem::path& topology)
         }
         for (const json& group : document.at("weightsManifest")) {
             std::string data;
-            for (const json& path : group.at("paths"))
-                data += readFile(topology.parent_path() / path.get<std::string>());
+            for (const json& path : group.at("paths")) {
+                std::string part = readFile(topology.parent_path() / path.get<std::string>());
+                if (data.empty())
+                    data = std::move(part);   // the usual single file, not copied
+                else
+                    data += part;
+            }
             std::size_t offset = 0;
             for (const json& w : group.at("weights")) {
                 Tensor tensor;
@@ -314,25 +358,34 @@ GraphModel GraphModel::read(const std::filesystem::path& topology)
                 if (!tensor.isFloat && dtype != "int32")
                     throw Error("unsupported weight type " + dtype);
                 const double scale = quantization.value("scale", 1.0), minimum = quantization.value("min", 0.0);
-                for (std::int64_t i = 0; i < count; ++i) {
-                    double v = 0;
-                    if (stored == "float16")
-                        v = halfToFloat(load<std::uint16_t>(bytes + 2 * i));
-                    else if (stored == "uint16")
-                        v = load<std::uint16_t>(bytes + 2 * i) * scale + minimum;
-                    else if (stored == "uint8")
-                        v = std::uint8_t(bytes[i]) * scale + minimum;
-                    else if (stored == "float32")
-                        v = load<float>(bytes + 4 * i);
-                    else if (stored == "int32")
-                        v = load<std::int32_t>(bytes + 4 * i);
-                    else
-                        throw Error("unsupported quantisation " + stored);
-                    if (tensor.isFloat)
-                        tensor.floats.push_back(float(v));
-                    else
-                        tensor.ints.push_back(std::int32_t(v));
-                }
+                // The stored type is looked at once per weight, not once per number: the models hold
+                // millions of them.
+                const auto decode = [&](auto value) {
+                    const auto n = std::size_t(count);
+                    if (tensor.isFloat) {
+                        tensor.floats.resize(n);
+                        for (std::size_t i = 0; i < n; ++i)
+                            tensor.floats[i] = float(value(i));
+                    } else {
+                        tensor.ints.resize(n);
+                        for (std::size_t i = 0; i < n; ++i)
+                            tensor.ints[i] = std::int32_t(value(i));
+                    }
+                };
+                if (stored == "float16" && tensor.isFloat)
+                    decodeHalves(bytes, std::size_t(count), tensor.floats);
+                else if (stored == "float16")
+                    decode([&](std::size_t i) { return double(halfToFloat(load<std::uint16_t>(bytes + 2 * i))); });
+                else if (stored == "uint16")
+                    decode([&](std::size_t i) { return load<std::uint16_t>(bytes + 2 * i) * scale + minimum; });
+                else if (stored == "uint8")
+                    decode([&](std::size_t i) { return std::uint8_t(bytes[i]) * scale + minimum; });
+                else if (stored == "float32")
+                    decode([&](std::size_t i) { return double(load<float>(bytes + 4 * i)); });
+                else if (stored == "int32")
+                    decode([&](std::size_t i) { return double(load<std::int32_t>(bytes + 4 * i)); });
+                else
+                    throw Error("unsupported quantisation " + stored);
                 offset += std::size_t(count) * width;
                 model.constants[w.at("name").get<std::string>()] = std::move(tensor);
             }
@@ -616,7 +669,12 @@ std::string GraphModel::graphDef(const std::vector<std::string>& outputs) const
     for (const std::string& output : outputs)
         visit(nodeOf(resolved(output)));
 
+    std::size_t weightBytes = 0;
+    for (const Node* node : order)
+        if (node->op == "Const")
+            weightBytes += constants.at(node->name).floats.size() * sizeof(float);
     Proto graph;
+    graph.reserve(weightBytes + 64 * order.size() + 4096);
     for (const Node* node : order) {
         Proto n;
         n.bytes(1, node->name);
@@ -629,20 +687,34 @@ std::string GraphModel::graphDef(const std::vector<std::string>& outputs) const
             e.message(2, value);
             n.message(5, e);
         };
-        if (node->op == "Const") {
-            const Tensor& tensor = constants.at(node->name);
-            Proto type, value;
-            type.varint(6, tensor.isFloat ? 1 : 3);
-            value.message(8, tensorProto(tensor));
-            entry("dtype", type);
-            entry("value", value);
-        } else {
+        if (node->op != "Const") {
             for (const auto& [key, value] : node->attr.items())
                 entry(key, attrProto(value));
+            graph.message(1, n);
+            continue;
         }
-        graph.message(1, n);
+        // node { ..., attr { key: "value" value { tensor { ..., content } } } }, the content last
+        // in every message around it, so that each of those is its own fields before it.
+        const Tensor& tensor = constants.at(node->name);
+        const std::string_view content = tensor.isFloat ? std::string_view(reinterpret_cast<const char*>(tensor.floats.data()),
+                                                                           tensor.floats.size() * sizeof(float))
+                                                        : std::string_view();
+        Proto type;
+        type.varint(6, tensor.isFloat ? 1 : 3);
+        entry("dtype", type);
+        Proto tensorFields = tensorHead(tensor, content);
+        Proto value;
+        value.header(8, tensorFields.size() + content.size());
+        Proto valueEntry;
+        valueEntry.bytes(1, "value");
+        valueEntry.header(2, value.size() + tensorFields.size() + content.size());
+        n.header(5, valueEntry.size() + value.size() + tensorFields.size() + content.size());
+        graph.header(1, n.size() + valueEntry.size() + value.size() + tensorFields.size() + content.size());
+        for (const Proto* part : {&n, &valueEntry, &value, &tensorFields})
+            graph.append(part->data());
+        graph.append(content);
     }
-    return graph.data();
+    return graph.take();
 }
 
 cv::dnn::Net GraphModel::net(const std::vector<std::string>& outputs) const

@@ -447,15 +447,15 @@ OpenCvVision::foregroundInstances(const QImage& picture, const std::optional<QRe
             return std::nullopt;
         const cv::Mat binary = refinedUpscale(grabForeground(work, seedMask(around, work.size()), grabCutIterations), work, guide);
         const auto [guideLabels, instances] = labelInstances(binary);
-        cv::Mat labels = guideLabels;
-        if (labels.size() != rgb.size())
-            cv::resize(guideLabels, labels, rgb.size(), 0, 0, cv::INTER_NEAREST);
-
-        QImage mask(labels.cols, labels.rows, QImage::Format_Grayscale8);
+        QImage mask(rgb.cols, rgb.rows, QImage::Format_Grayscale8);
         if (mask.isNull())
             return std::nullopt;
-        for (int y = 0; y < labels.rows; ++y)
-            std::copy_n(labels.ptr<uchar>(y), labels.cols, mask.scanLine(y));
+        // Scaled straight into the mask's own pixels: no second picture-sized copy.
+        cv::Mat labels(mask.height(), mask.width(), CV_8U, mask.bits(), static_cast<std::size_t>(mask.bytesPerLine()));
+        if (guideLabels.size() == labels.size())
+            guideLabels.copyTo(labels);
+        else
+            cv::resize(guideLabels, labels, labels.size(), 0, 0, cv::INTER_NEAREST);
         return std::vector<InstanceObservation>{{picture, mask, instances}};
     } catch (const std::exception&) {   // OpenCV's own errors and failed allocations
         return std::nullopt;

@@ -230,6 +230,7 @@ TEST_F(TinyGraph, BrokenModelsAreRefused)
         std::function<std::filesystem::path()> model;
     } cases[] = {
         {"no file", [&] { return folder.path().toStdString() + "/missing.json"; }},
+        {"a folder", [&] { return folder.path().toStdString(); }},
         {"weights cut short", [&] { return write(nodes(), weights(), 2); }},
         {"an input that is no node", [&] { return write(misnamed, weights()); }},
         {"a weight larger than any file", [&] { return write(nodes(), huge); }},
