@@ -287,34 +287,51 @@ struct OpenCvVision::Faces {
 };
 
 OpenCvVision::OpenCvVision(const QString& modelDirectory, const QString& cascadeDirectory, HandPose::Landmarks handLandmarks)
+    : m_models(modelDirectory.toStdString()), m_handLandmarks(handLandmarks), m_cascadeDirectory(cascadeDirectory)
 {
-    const std::filesystem::path models(modelDirectory.toStdString());
     // A request whose model could not be read stays unavailable, which it reports.
     try {
-        m_detector = std::make_unique<NanoDet>(models);
-    } catch (const std::exception&) {
-    }
-    try {
-        m_hands = std::make_unique<HandPose>(models, handLandmarks);
-    } catch (const std::exception&) {
-    }
-    auto faces = std::make_unique<Faces>();
-    try {
-        if (faces->classifier.load((cascadeDirectory + QStringLiteral("/lbpcascade_frontalface.xml")).toStdString()))
-            m_faces = std::move(faces);
+        m_detector = std::make_unique<NanoDet>(m_models);
     } catch (const std::exception&) {
     }
 }
 
+const HandPose* OpenCvVision::hands() const
+{
+    std::call_once(m_handsRead, [this] {
+        try {
+            m_hands = std::make_unique<HandPose>(m_models, m_handLandmarks);
+        } catch (const std::exception&) {
+        }
+    });
+    return m_hands.get();
+}
+
+OpenCvVision::Faces* OpenCvVision::faces() const
+{
+    std::call_once(m_facesRead, [this] {
+        auto faces = std::make_unique<Faces>();
+        try {
+            if (faces->classifier.load((m_cascadeDirectory + QStringLiteral("/lbpcascade_frontalface.xml")).toStdString()))
+                m_faces = std::move(faces);
+        } catch (const std::exception&) {
+        }
+    });
+    return m_faces.get();
+}
+
 std::optional<std::vector<Vision::HandObservation>> OpenCvVision::detectHands(const QImage& picture, int maximumHands) const
 {
-    if (picture.isNull() || !m_hands || maximumHands < 1)
+    if (picture.isNull() || maximumHands < 1)
+        return std::nullopt;
+    const HandPose* pose = hands();
+    if (!pose)
         return std::nullopt;
     try {
         const cv::Mat rgb = rgbCopy(picture, handSide);
         if (rgb.empty())
             return std::nullopt;
-        return observations(m_hands->detect(rgb, maximumHands), rgb.size());
+        return observations(pose->detect(rgb, maximumHands), rgb.size());
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -322,7 +339,10 @@ std::optional<std::vector<Vision::HandObservation>> OpenCvVision::detectHands(co
 
 std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& picture) const
 {
-    if (picture.isNull() || !m_faces)
+    if (picture.isNull())
+        return std::nullopt;
+    Faces* cascade = faces();
+    if (!cascade)
         return std::nullopt;
     try {
         const QImage rgbImage = picture.convertToFormat(QImage::Format_RGB888);   // alpha dropped
@@ -336,8 +356,8 @@ std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& pictu
         const int smallest = std::max(1, int(std::min(grey.cols, grey.rows) * minFaceShare));
         std::vector<cv::Rect> found;
         {
-            const std::lock_guard lock(m_faces->lock);
-            m_faces->classifier.detectMultiScale(grey, found, faceScaleStep, faceNeighbours, 0, cv::Size(smallest, smallest));
+            const std::lock_guard lock(cascade->lock);
+            cascade->classifier.detectMultiScale(grey, found, faceScaleStep, faceNeighbours, 0, cv::Size(smallest, smallest));
         }
         std::vector<QRectF> boxes;
         for (const cv::Rect& r : found)
@@ -349,7 +369,7 @@ std::optional<std::vector<QRectF>> OpenCvVision::detectFaces(const QImage& pictu
 }
 
 OpenCvVision::HandTracker::HandTracker(const OpenCvVision& vision, int maximumHands)
-    : m_pose(vision.m_hands.get()), m_maximumHands(maximumHands)
+    : m_pose(vision.hands()), m_maximumHands(maximumHands)
 {
 }
 

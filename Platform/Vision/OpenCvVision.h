@@ -4,8 +4,9 @@
 // and hand-landmark model for hands (see HandPose.h), the frontal-face cascade for faces, GrabCut
 // for foreground masks.
 // Promise:
-// - The models are read from `modelDirectory` when the layer is made; defaultModelDirectory() is
-//   the installed one beside the program, or the build tree's when the program runs from there.
+// - The detector is read from `modelDirectory` when the layer is made, the hand models and the face
+//   cascade on their first request (a photo import needs neither); defaultModelDirectory() is the
+//   installed one beside the program, or the build tree's when the program runs from there.
 // - recognizeAnimals reports every cat or dog the detector finds on the picture and its mirror
 //   image (scores averaged over both views; a box of at least 1 % of the picture, kept over any
 //   overlapping box that scores higher in another class, its best class cat or dog at 0.3 or
@@ -47,7 +48,9 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
 
 namespace Platform {
 
@@ -90,9 +93,18 @@ public:
 
 private:
     struct Faces;
+    // Read on first use, once; null when they could not be read.
+    [[nodiscard]] const HandPose* hands() const;
+    [[nodiscard]] Faces* faces() const;
+
     std::unique_ptr<NanoDet> m_detector;   // none when the models could not be read
-    std::unique_ptr<HandPose> m_hands;
-    std::unique_ptr<Faces> m_faces;
+    std::filesystem::path m_models;
+    HandPose::Landmarks m_handLandmarks;
+    QString m_cascadeDirectory;
+    mutable std::once_flag m_handsRead;
+    mutable std::unique_ptr<HandPose> m_hands;
+    mutable std::once_flag m_facesRead;
+    mutable std::unique_ptr<Faces> m_faces;
 };
 
 }   // namespace Platform
