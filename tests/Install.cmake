@@ -14,6 +14,7 @@ foreach(path
         bin/tessiv
         bin/tessiv-info.json
         ${LIBDIR}/tessiv/libtessiv-sound-decoder.so
+        ${LIBDIR}/tessiv/libtessiv-vision.so
 )
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")

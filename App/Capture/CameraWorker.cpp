@@ -2,7 +2,8 @@
 
 #include "Platform/Camera/FrameImage.h"
 #include "Platform/Failures/Failures.h"
-#include "Platform/Vision/ThreadCap.h"
+#include "Platform/Vision/VisionLoader.h"
+#include "Platform/Vision/VisionModule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +81,8 @@ std::optional<QImage> CameraWorker::picture(const QVideoFrame& frame, std::uint6
 void CameraWorker::run(const std::function<Reader()>& makeReader)
 {
     // OpenCV's default of a thread per core burns several times the processor for twice the speed.
-    const Platform::ThreadCap cap(readThreads);
+    const Platform::VisionModule* vision = Platform::VisionLoader::shared().module();
+    const auto cap = vision ? vision->capThreads(readThreads) : nullptr;
     Reader read;
     try {
         read = makeReader ? makeReader() : Reader();

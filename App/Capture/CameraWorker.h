@@ -31,7 +31,7 @@ public:
     };
 
     static constexpr QSize previewBox{960, 540};
-    // The threads a read may use, the worker's own included (with ThreadCap installed).
+    // The threads a read may use, the worker's own included.
     static constexpr int readThreads = 2;
 
     // `makeReader` runs on the worker as soon as it starts, so that loading the models keeps off

@@ -1,12 +1,15 @@
 #pragma once
 
 // The hand camera's reading of one frame: the hands tracked from one read to the next with the
-// lite landmark model, and the faces. Made on the camera's worker and used only there.
+// lite landmark model, and the faces. Made on the camera's worker and used only there. Without
+// the vision module it reads nothing.
 
 #include "App/Capture/HandCamera.h"
-#include "Platform/Vision/OpenCvVision.h"
+#include "Platform/Vision/LiveVision.h"
 
 #include <QImage>
+
+#include <memory>
 
 class LiveReader {
 public:
@@ -19,6 +22,5 @@ public:
     [[nodiscard]] HandCamera::Reading read(const QImage& frame);
 
 private:
-    Platform::OpenCvVision m_vision;
-    Platform::OpenCvVision::HandTracker m_tracker;   // after the vision it uses
+    std::unique_ptr<Platform::LiveVision> m_vision;
 };

@@ -12,7 +12,6 @@
 #include "Platform/PanelWindow/PanelWindow.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "Platform/StandardFolders/StandardFolders.h"
-#include "Platform/Vision/ThreadCap.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -23,8 +22,6 @@
 int main(int argc, char** argv)
 {
     Platform::Failures::quietQtNoise();
-    // Before any thread runs OpenCV, so that the camera can cap its live reads.
-    Platform::ThreadCap::install();
     const LaunchMode mode = LaunchMode::from(QProcessEnvironment::systemEnvironment());
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

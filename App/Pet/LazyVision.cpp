@@ -1,6 +1,7 @@
 #include "App/Pet/LazyVision.h"
 
-#include "Platform/Vision/OpenCvVision.h"
+#include "Platform/Vision/VisionLoader.h"
+#include "Platform/Vision/VisionModule.h"
 
 #include <malloc.h>
 
@@ -8,9 +9,29 @@ LazyVision::LazyVision(Make make) : m_make(std::move(make)) {}
 
 LazyVision::~LazyVision() = default;
 
+namespace {
+
+// Without the vision module every request fails, as with models that cannot be read.
+class UnavailableVision final : public Platform::Vision {
+public:
+    std::optional<std::vector<RecognizedObject>> recognizeAnimals(const QImage&) const override { return std::nullopt; }
+    std::optional<std::vector<InstanceObservation>> foregroundInstances(const QImage&, const std::optional<QRectF>&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::vector<HandObservation>> detectHands(const QImage&, int) const override { return std::nullopt; }
+    std::optional<std::vector<QRectF>> detectFaces(const QImage&) const override { return std::nullopt; }
+};
+
+}   // namespace
+
 LazyVision::Make LazyVision::standard()
 {
-    return [] { return std::make_unique<Platform::OpenCvVision>(); };
+    return []() -> std::unique_ptr<Platform::Vision> {
+        if (const Platform::VisionModule* module = Platform::VisionLoader::shared().module())
+            return module->vision();
+        return std::make_unique<UnavailableVision>();
+    };
 }
 
 std::shared_ptr<const Platform::Vision> LazyVision::vision() const

@@ -16,7 +16,8 @@ class LazyVision final : public Platform::Vision {
 public:
     using Make = std::function<std::unique_ptr<Platform::Vision>()>;
 
-    // By default the models of the installation or the build tree.
+    // By default the models of the installation or the build tree, run by the vision module,
+    // which the first load maps; without the module every request answers std::nullopt.
     explicit LazyVision(Make make = standard());
     ~LazyVision() override;
 

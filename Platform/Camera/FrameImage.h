@@ -6,7 +6,9 @@
 // red, alpha in memory), as the camera sees it: a mirrored frame is turned back and a bottom-up one
 // set upright. Packed RGB orders, YUYV, UYVY, NV12, NV21, I420, YV12 and JPEG frames are read; any
 // other format, a frame that cannot be mapped, or one larger than maximumSide gives std::nullopt.
-// fitted() scales a picture down to fit a box, keeping its aspect; never up.
+// fitted() scales a picture down to fit a box, keeping its aspect; never up. Both run in the
+// vision module, loaded by the first call; without it every frame gives std::nullopt and fitted()
+// a null picture.
 
 #include <QImage>
 #include <QSize>

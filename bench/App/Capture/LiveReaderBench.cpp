@@ -11,7 +11,8 @@
 #include "Kit/Hand/HandPainter.h"
 #include "Kit/Pet/PetCutout.h"
 #include "Platform/Vision/OpenCvVision.h"
-#include "Platform/Vision/ThreadCap.h"
+#include "Platform/Vision/VisionLoader.h"
+#include "Platform/Vision/VisionModule.h"
 
 #include <QPainter>
 
@@ -43,6 +44,14 @@ std::vector<QImage> frames()
     return out;
 }
 
+// The cap the camera's worker reads under. It is the module's: the module's loop backend runs
+// every OpenCV loop of the process, this program's own included.
+std::unique_ptr<Platform::VisionModule::ThreadCap> readCap()
+{
+    const Platform::VisionModule* module = Platform::VisionLoader::shared().module();
+    return module ? module->capThreads(CameraWorker::readThreads) : nullptr;
+}
+
 double milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -55,7 +64,7 @@ void TrackedRead(benchmark::State& state)
         state.SkipWithError("the palm photo is missing");
         return;
     }
-    const Platform::ThreadCap cap(CameraWorker::readThreads);   // as the camera's worker reads
+    const auto cap = readCap();
     LiveReader reader;
     if (!reader.read(pictures[0]).pose) {
         state.SkipWithError("no hand on the first frame");
@@ -85,7 +94,7 @@ void FirstReadThatFindsAHand(benchmark::State& state)
         state.SkipWithError("the palm photo is missing");
         return;
     }
-    const Platform::ThreadCap cap(CameraWorker::readThreads);
+    const auto cap = readCap();
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,7 +147,7 @@ BENCHMARK(ShutterToReview)->ArgName("first_shot")->Arg(0)->Arg(1)->Iterations(6)
 void TrackedHandsAlone(benchmark::State& state)
 {
     const std::vector<QImage> pictures = frames();
-    const Platform::ThreadCap cap(CameraWorker::readThreads);
+    const auto cap = readCap();
     const Platform::OpenCvVision vision(Platform::OpenCvVision::defaultModelDirectory(),
                                         QString::fromLatin1(Platform::OpenCvVision::standardCascadeDirectory),
                                         Platform::HandPose::Landmarks::lite);
@@ -152,7 +161,7 @@ BENCHMARK(TrackedHandsAlone)->Iterations(100)->Unit(benchmark::kMillisecond);
 void FacesAlone(benchmark::State& state)
 {
     const std::vector<QImage> pictures = frames();
-    const Platform::ThreadCap cap(CameraWorker::readThreads);
+    const auto cap = readCap();
     const Platform::OpenCvVision vision;
     std::size_t i = 0;
     for (auto _ : state)
