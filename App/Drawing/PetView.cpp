@@ -23,6 +23,9 @@ PetView::PetView(Services services, double petHeight, Use use, QWidget* parent)
 
     const PetModel& model = m_services.model;
     m_timeline->setSingleShot(true);
+    // Precise: a step that comes a few milliseconds early finds the frame it was planned for not
+    // yet changed, and shows it one interval late.
+    m_timeline->setTimerType(Qt::PreciseTimer);
     connect(m_timeline, &QTimer::timeout, this, &PetView::step);
     // The tick moves hearts and bursts on without a signal of their own.
     connect(&model, &PetModel::drawingUpdated, this, [this] {
