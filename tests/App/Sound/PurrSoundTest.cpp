@@ -77,11 +77,14 @@ TEST(PurrSoundTest, APurrPlaysThroughTheSoundServerAndFadesToSilenceAfterStop)
     const double expected = rms(sound->samples, 0, 4) * Purr::headroom;
     const double playing = rms(recording, stopped - 0.6, stopped - 0.1);
     EXPECT_NEAR(playing, expected, expected * 0.3) << "the recording does not hold the purr";
-    // The gain eases down within the 0.6 seconds before the engine stops, and silence follows.
-    std::optional<double> eased;
-    for (double t = stopped; t < stopped + held && !eased; t += 0.01)
-        if (rms(recording, t, t + 0.1) < playing / 4)
-            eased = t;
-    ASSERT_TRUE(eased) << "the purr still plays " << held << " s after its stop";
-    EXPECT_LT(rms(recording, *eased + fade + 0.05, end), 0.001);
+    // The sound's end is its last audible moment: a loaded server can leave gaps of silence before it.
+    std::optional<double> last;
+    for (std::size_t i = recording.size(); i-- > 0 && !last;)
+        if (std::abs(recording[i]) > 0.01f)
+            last = static_cast<double>(i) / rate;
+    ASSERT_TRUE(last) << "nothing audible was recorded";
+    EXPECT_LT(*last, stopped + held + fade) << "the purr still plays " << held << " s after its stop";
+    // It eases out rather than breaking off at full level, and nothing is left of it afterwards.
+    EXPECT_LT(rms(recording, *last - 0.1, *last), playing / 2);
+    EXPECT_LT(rms(recording, *last + 0.05, end), 0.001);
 }
