@@ -276,7 +276,8 @@ TEST(LightSensorTest, StartingTwiceRunsOneNamedThreadAndDestructionEndsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sensor->lastEvent() == Event::cover; }, patience));
     EXPECT_EQ(threadsNamed("tessiv.sensor"), 1);
     sensor.reset();
-    EXPECT_EQ(threadsNamed("tessiv.sensor"), 0);
+    // A joined thread's task can stay listed for a moment while the kernel tears it down.
+    EXPECT_TRUE(QTest::qWaitFor([] { return threadsNamed("tessiv.sensor") == 0; }, 1000));
     EXPECT_EQ(callbacks.log, events({"cover"}));
 }
 
