@@ -1,9 +1,8 @@
 #include "App/Sound/SoundFile.h"
 
 #include "App/SoundDecoder/SoundDecoder.h"
+#include "Platform/Plugins/PluginFolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -12,18 +11,10 @@ namespace {
 
 constexpr const char* pluginName = "libtessiv-sound-decoder.so";
 
-// The plugin beside the program, where it is installed, or where this tree built it.
-QStringList pluginFolders()
-{
-    const QString program = QCoreApplication::applicationDirPath();
-    return {program, QDir::cleanPath(program + QStringLiteral("/../" TESSIV_INSTALL_LIBDIR "/tessiv")),
-            QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
-}
-
 // Stays loaded for the rest of the run once found: FFmpeg is not made to be unloaded.
 decltype(&tessiv_sound_decode) decoder()
 {
-    for (const QString& folder : pluginFolders()) {
+    for (const QString& folder : Platform::pluginFolders()) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(pluginName);
         if (!QFileInfo(path).isFile())
             continue;

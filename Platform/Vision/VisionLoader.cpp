@@ -1,8 +1,8 @@
 #include "Platform/Vision/VisionLoader.h"
 
+#include "Platform/Plugins/PluginFolders.h"
 #include "Platform/Vision/VisionModule.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,10 +16,7 @@ VisionLoader::VisionLoader(QStringList folders) : m_folders(std::move(folders)) 
 
 QStringList VisionLoader::standardFolders()
 {
-    // The program's own folder, also before (or without) an application object.
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return {program, QDir::cleanPath(program + QStringLiteral("/../" TESSIV_INSTALL_LIBDIR "/tessiv")),
-            QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
+    return pluginFolders();
 }
 
 const VisionLoader& VisionLoader::shared()
