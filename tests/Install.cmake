@@ -15,6 +15,7 @@ foreach(path
         bin/tessiv-info.json
         ${LIBDIR}/tessiv/libtessiv-sound-decoder.so
         ${LIBDIR}/tessiv/libtessiv-vision.so
+        libexec/tessiv-picture-worker
 )
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")

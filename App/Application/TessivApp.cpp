@@ -66,8 +66,10 @@ TessivApp::TessivApp(LaunchMode mode, Platform::Defaults& defaults, const Platfo
     releaseVisionAfterImports();
 }
 
-// Between imports the models would hold most of the program's memory; the next import loads them
-// again. A turn later, so the finished import's own hand-over has let go of its pictures first.
+// An import's photo is decoded here and its vision work runs in the picture worker. What the photo
+// took stays with the allocator until it is asked to give it back, and the models a camera shot
+// loaded would stay too. A turn later, so the finished import's own hand-over has let go of its
+// pictures first.
 void TessivApp::releaseVisionAfterImports()
 {
     const PetModel& model = m_delegate->model();
@@ -76,8 +78,10 @@ void TessivApp::releaseVisionAfterImports()
         connect(&model, signal, this, [this, idle] {
             if (idle())
                 QTimer::singleShot(0, this, [this, idle] {
-                    if (idle())
+                    if (idle()) {
                         m_vision.release();
+                        malloc_trim(0);
+                    }
                 });
         });
 }

@@ -13,7 +13,7 @@
 #include "App/Look/RoundedFont.h"
 #include "App/Look/Theme.h"
 #include "App/Pet/LazyVision.h"
-#include "App/Pet/PictureWork.h"
+#include "App/Pet/IsolatedPictureWork.h"
 #include "App/Pet/PointerSource.h"
 #include "App/Services/CurrentReport.h"
 #include "App/Services/SystemValues.h"
@@ -83,8 +83,8 @@ private:
     Platform::Session m_session;
     QtPurrEngines m_engines;
     DesktopPointer m_pointer;
-    LazyVision m_vision;   // loaded with the first photo
-    VisionPictureWork m_pictures{m_vision};
+    LazyVision m_vision;   // the camera's, loaded with its first shot
+    IsolatedPictureWork m_pictures;
     Platform::LoginItem m_loginItem;
     Platform::Processes m_processes;
     Platform::Trash m_trash;

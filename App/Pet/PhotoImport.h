@@ -67,6 +67,7 @@ bool PhotoImport::start(std::filesystem::path file, Make make, Done done)
             } catch (const Refusal& refusal) {
                 return {std::nullopt, refusal.message()};
             } catch (...) {
+                Platform::Failures::noteHandled("importing a photo");
                 return {};
             }
         },

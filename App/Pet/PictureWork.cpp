@@ -12,7 +12,12 @@ PaintedHand VisionPictureWork::paintHand(const QImage& photo) const
     return HandPainter::paint(photo, std::nullopt, m_vision);
 }
 
-std::vector<QImage> VisionPictureWork::pettingFrames(const HandProfile& profile) const
+std::vector<QImage> PictureWork::paintPettingFrames(const HandProfile& profile)
 {
     return HandPainter::stages(profile, frameHeight, HandPainter::stageCount);
+}
+
+std::vector<QImage> VisionPictureWork::pettingFrames(const HandProfile& profile) const
+{
+    return paintPettingFrames(profile);
 }

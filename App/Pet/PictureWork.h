@@ -25,13 +25,17 @@ public:
     [[nodiscard]] virtual PaintedHand paintHand(const QImage& photo) const = 0;
     // Open to curled.
     [[nodiscard]] virtual std::vector<QImage> pettingFrames(const HandProfile& profile) const = 0;
+
+    static constexpr int frameHeight = 256;   // pixels of each petting frame
+
+protected:
+    // The real petting frames, which need no vision.
+    [[nodiscard]] static std::vector<QImage> paintPettingFrames(const HandProfile& profile);
 };
 
 // The real work on the shipped vision models and the hand painter.
 class VisionPictureWork final : public PictureWork {
 public:
-    static constexpr int frameHeight = 256;   // pixels of each petting frame
-
     // The vision outlives this object.
     explicit VisionPictureWork(const Platform::Vision& vision) : m_vision(vision) {}
 

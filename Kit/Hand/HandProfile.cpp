@@ -219,7 +219,7 @@ std::string_view HandProfile::name(Side side)
     return side == Side::left ? "left" : "right";
 }
 
-void HandProfile::write(const std::filesystem::path& path) const
+json HandProfile::record() const
 {
     json record = {{"skin", encode(skin)},
                    {"shadow", encode(shadow)},
@@ -238,7 +238,17 @@ void HandProfile::write(const std::filesystem::path& path) const
                      {"width", checked(thumb.width)}}}};
     if (side)
         record["side"] = std::string(name(*side));
-    JsonRecord::write(path, record);
+    return record;
+}
+
+std::optional<HandProfile> HandProfile::fromRecord(const json& record)
+{
+    return JsonRecord::decode(record, decodeProfile);
+}
+
+void HandProfile::write(const std::filesystem::path& path) const
+{
+    JsonRecord::write(path, record());
 }
 
 std::optional<HandProfile> HandProfile::read(const std::filesystem::path& path)
@@ -247,7 +257,7 @@ std::optional<HandProfile> HandProfile::read(const std::filesystem::path& path)
         const std::optional<json> record = JsonRecord::read(path);
         if (!record)
             return std::nullopt;
-        return JsonRecord::decode(*record, decodeProfile);
+        return fromRecord(*record);
     } catch (...) {
         return std::nullopt;   // a record that cannot be read counts as absent, whatever the reason
     }

@@ -4,6 +4,8 @@
 // Every length except palmLength is in units of the palm length (wrist to middle knuckle), so a
 // profile does not depend on the photo's resolution.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -77,6 +79,10 @@ struct HandProfile {
     [[nodiscard]] HandProfile clamped() const;
     [[nodiscard]] std::array<Finger, 4> fingers() const { return {index, middle, ring, little}; }
 
+    // The profile as the JSON record write() stores; throws EncodeError for a number that is not
+    // finite. fromRecord reads one back, nothing when it is not a profile; never throws.
+    [[nodiscard]] nlohmann::json record() const;
+    [[nodiscard]] static std::optional<HandProfile> fromRecord(const nlohmann::json& record);
     // Pretty-printed with sorted keys, atomically. Throws EncodeError for a number that is not
     // finite, and std::filesystem::filesystem_error when the file cannot be written.
     void write(const std::filesystem::path& path) const;

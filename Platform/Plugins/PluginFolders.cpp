@@ -5,11 +5,24 @@
 
 namespace Platform {
 
-QStringList pluginFolders()
+namespace {
+
+QStringList besideProgram(const QString& installed)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return {program, QDir::cleanPath(program + QStringLiteral("/../" TESSIV_INSTALL_LIBDIR "/tessiv")),
-            QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
+    return {program, QDir::cleanPath(program + QStringLiteral("/../") + installed), QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
+}
+
+}   // namespace
+
+QStringList pluginFolders()
+{
+    return besideProgram(QStringLiteral(TESSIV_INSTALL_LIBDIR "/tessiv"));
+}
+
+QStringList helperFolders()
+{
+    return besideProgram(QStringLiteral(TESSIV_INSTALL_LIBEXECDIR));
 }
 
 }   // namespace Platform

@@ -1,10 +1,11 @@
 // Resident memory around one photo import, as the program runs it: the photo at the size imports
-// read it (a 12 MP photo at most 2048 pixels on its longest side), cut out off the main thread
-// through the lazily loaded vision, the vision released as the application releases it after the
-// last import, then 5 s of the event loop. Prints the figure before, the peak and the figure
-// after (goal: after within 10 MiB of before) and whether OpenCV was mapped before the import.
+// read it (a 12 MP photo at most 2048 pixels on its longest side), cut out off the main thread by
+// the picture worker, the allocator trimmed as the application trims it after the last import,
+// then 5 s of the event loop. Prints the figure before, the peak and the figure after (goal: after
+// within 10 MiB of before), how long the cut-out took, and whether OpenCV was mapped before and
+// after the import.
 
-#include "App/Pet/LazyVision.h"
+#include "App/Pet/IsolatedPictureWork.h"
 #include "App/Pet/PetModel.h"
 #include "Kit/Pet/PetCutout.h"
 
@@ -22,6 +23,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -86,18 +89,22 @@ int main(int argc, char** argv)
     }
     const QImage photo = cat->scaled(PetModel::maxPhotoPixels, PetModel::maxPhotoPixels * 3 / 4, Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
-    LazyVision vision;
+    const IsolatedPictureWork work;
     const double before = statusMiB("VmRSS:");
     const bool mappedBefore = mapsOpenCv();
 
+    QElapsedTimer cutting;
+    cutting.start();
     const bool found = QtConcurrent::run([&] {
                            try {
-                               return !PetCutout::make(photo, vision).image.isNull();
-                           } catch (const std::exception&) {
+                               return !work.cutOut(photo).image.isNull();
+                           } catch (const std::exception& e) {
+                               std::fprintf(stderr, "%s\n", e.what());
                                return false;
                            }
                        }).result();
-    vision.release();
+    const qint64 cutMs = cutting.elapsed();
+    malloc_trim(0);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 5000) {
@@ -105,7 +112,8 @@ int main(int argc, char** argv)
         QThread::msleep(50);
     }
     const double after = statusMiB("VmRSS:");
-    std::printf("OpenCV mapped before the import: %s; cut-out found: %s\n", mappedBefore ? "yes" : "no", found ? "yes" : "no");
+    std::printf("OpenCV mapped before the import: %s, after it: %s; cut-out found: %s in %lld ms\n",
+                mappedBefore ? "yes" : "no", mapsOpenCv() ? "yes" : "no", found ? "yes" : "no", (long long)cutMs);
     std::printf("RSS before %.1f MiB, peak %.1f MiB, 5 s after %.1f MiB (%+.1f MiB; goal within 10)\n", before,
                 statusMiB("VmHWM:"), after, after - before);
     std::printf("largest shares 5 s after:\n");
