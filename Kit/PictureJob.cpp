@@ -1,5 +1,7 @@
 #include "Kit/PictureJob.h"
 
+#include <QColorSpace>
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -13,8 +15,10 @@ namespace {
 constexpr std::array<char, 4> magic{'T', 'S', 'V', 'P'};
 constexpr std::uint8_t version = 1;
 constexpr std::uint32_t maxProfileBytes = 64 * 1024;
+// A photo's colour profile; the ones QColorSpace reads (matrix and curves) are far smaller.
+constexpr std::uint32_t maxColourProfileBytes = 1024 * 1024;
 constexpr qsizetype headerBytes = 4 + 1 + 1;
-constexpr qsizetype pictureHeaderBytes = 1 + 4 + 4;
+constexpr qsizetype pictureHeaderBytes = 1 + 4 + 4 + 4;
 
 // Reply kinds, in the order of Reply's alternatives.
 enum class Kind : std::uint8_t { petResult = 1, paintedHand = 2, petRefusal = 3, handRefusal = 4 };
@@ -53,14 +57,18 @@ public:
             byte(1);
             word(0);
             word(0);
+            word(0);
             return;
         }
         byte(std::uint8_t(code + 1));
         word(std::uint32_t(picture.width()));
         word(std::uint32_t(picture.height()));
-        m_bytes.reserve(m_bytes.size() + qsizetype(picture.width()) * picture.height() * 4);
+        const QByteArray colourProfile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
+        m_bytes.reserve(m_bytes.size() + qsizetype(picture.width()) * picture.height() * 4 + 4 + colourProfile.size());
         for (int y = 0; y < picture.height(); ++y)
             raw(picture.constScanLine(y), qsizetype(picture.width()) * 4);
+        word(std::uint32_t(colourProfile.size()));
+        raw(colourProfile.constData(), colourProfile.size());
     }
     [[nodiscard]] QByteArray bytes() && { return std::move(m_bytes); }
 
@@ -116,11 +124,23 @@ public:
         const auto pixels = take(row * qsizetype(*height));
         if (!pixels)
             return std::nullopt;
+        const auto colourProfileSize = word();
+        if (!colourProfileSize || *colourProfileSize > maxColourProfileBytes)
+            return std::nullopt;
+        const auto colourProfile = take(qsizetype(*colourProfileSize));
+        if (!colourProfile)
+            return std::nullopt;
         QImage picture(int(*width), int(*height), formats[*code - 1]);
         if (picture.isNull())
             return std::nullopt;
         for (int y = 0; y < picture.height(); ++y)
             std::memcpy(picture.scanLine(y), pixels->data() + row * y, std::size_t(row));
+        if (!colourProfile->isEmpty()) {
+            const QColorSpace space = QColorSpace::fromIccProfile(colourProfile->toByteArray());
+            if (!space.isValid())
+                return std::nullopt;
+            picture.setColorSpace(space);
+        }
         return picture;
     }
     [[nodiscard]] bool atEnd() const { return m_at == m_bytes.size(); }
@@ -241,12 +261,13 @@ std::optional<Reply> readReply(QByteArrayView bytes, int maxSide)
 
 qsizetype maxRequestBytes(int maxSide)
 {
-    return headerBytes + pictureHeaderBytes + qsizetype(maxSide) * maxSide * 4;
+    return headerBytes + pictureHeaderBytes + qsizetype(maxSide) * maxSide * 4 + maxColourProfileBytes;
 }
 
 qsizetype maxReplyBytes(int maxSide)
 {
-    return headerBytes + 2 + pictureHeaderBytes + qsizetype(maxSide) * maxSide * 4 + 4 + maxProfileBytes;
+    return headerBytes + 2 + pictureHeaderBytes + qsizetype(maxSide) * maxSide * 4 + maxColourProfileBytes + 4 +
+           maxProfileBytes;
 }
 
 }   // namespace PictureJob

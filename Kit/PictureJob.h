@@ -33,9 +33,10 @@ using Reply = std::variant<PetCutout::Result, PaintedHand, PetCutout::Failure, H
 // The longest side of a picture either reader accepts.
 inline constexpr int maxSide = 8192;
 
-// Pictures travel as their 32-bit pixels in one of the formats below; any other format is
-// converted to Format_ARGB32_Premultiplied first. A null picture is written as no reader accepts it. Throws HandProfile::EncodeError for a hand
-// whose profile holds a number that is not finite.
+// Pictures travel as their 32-bit pixels, with their colour space. Formats with 32-bit pixels
+// (premultiplied or not, with or without alpha) are kept; any other is converted to
+// Format_ARGB32_Premultiplied first. A null picture is written as no reader accepts it. Throws
+// HandProfile::EncodeError for a hand whose profile holds a number that is not finite.
 [[nodiscard]] QByteArray encode(const Request& request);
 [[nodiscard]] QByteArray encode(const Reply& reply);
 

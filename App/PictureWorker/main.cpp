@@ -1,16 +1,21 @@
 // The picture worker: reads one request (PictureJob) on its standard input, runs it on the shipped
 // vision models and writes the reply on its standard output. Exits 0 with a reply, 1 when the
-// work failed otherwise, 2 when the request cannot be read. The program starts one per import, so
-// that the models, OpenCV and what they allocated leave with it.
+// work failed otherwise or the vision plugin cannot be loaded, 2 when the request cannot be read.
+// The program starts one per import, so that the models, OpenCV and what they allocated leave
+// with it.
 
 #include "App/Pet/LazyVision.h"
 #include "App/Pet/PictureWork.h"
 #include "Kit/PictureJob.h"
+#include "Platform/Vision/VisionLoader.h"
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,22 +47,48 @@ PictureJob::Reply run(const PictureJob::Request& request, const PictureWork& wor
     }
 }
 
+// Writes all of bytes to the file descriptor.
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
 }   // namespace
 
 int main()
 {
+    // The reply gets the standard output to itself: whatever the libraries print there (OpenCV
+    // logs to it) goes to the standard error instead.
+    const int replyFd = ::dup(STDOUT_FILENO);
+    if (replyFd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fputs("tessiv-picture-worker: the standard output cannot be kept for the reply\n", stderr);
+        return 1;
+    }
     const std::optional<QByteArray> input = readInput(PictureJob::maxRequestBytes());
     const std::optional<PictureJob::Request> request = input ? PictureJob::readRequest(*input) : std::nullopt;
     if (!request) {
         std::fputs("tessiv-picture-worker: the request cannot be read\n", stderr);
         return 2;
     }
+    // Without the plugin every photo would be refused as showing no animal or no hand.
+    if (!Platform::VisionLoader::shared().module()) {
+        std::fprintf(stderr, "tessiv-picture-worker: %s\n", qPrintable(Platform::VisionLoader::shared().error()));
+        return 1;
+    }
     try {
         const LazyVision vision;
         const VisionPictureWork work(vision);
         const QByteArray reply = PictureJob::encode(run(*request, work));
-        if (std::fwrite(reply.constData(), 1, std::size_t(reply.size()), stdout) != std::size_t(reply.size()) ||
-            std::fflush(stdout) != 0) {
+        if (!writeAll(replyFd, reply)) {
             std::fputs("tessiv-picture-worker: the reply cannot be written\n", stderr);
             return 1;
         }

@@ -7,22 +7,28 @@ namespace Platform {
 
 namespace {
 
-QStringList besideProgram(const QString& installed)
+// The program's folder, each folder at a path relative to it, and the build tree's output folder.
+QStringList besideProgram(std::initializer_list<const char*> relative)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return {program, QDir::cleanPath(program + QStringLiteral("/../") + installed), QStringLiteral(TESSIV_PLUGIN_BUILD_DIR)};
+    QStringList folders{program};
+    for (const char* path : relative)
+        folders << QDir::cleanPath(program + QLatin1Char('/') + QLatin1String(path));
+    folders << QStringLiteral(TESSIV_PLUGIN_BUILD_DIR);
+    folders.removeDuplicates();
+    return folders;
 }
 
 }   // namespace
 
 QStringList pluginFolders()
 {
-    return besideProgram(QStringLiteral(TESSIV_INSTALL_LIBDIR "/tessiv"));
+    return besideProgram({TESSIV_BIN_TO_PLUGINS, TESSIV_HELPER_TO_PLUGINS});
 }
 
 QStringList helperFolders()
 {
-    return besideProgram(QStringLiteral(TESSIV_INSTALL_LIBEXECDIR));
+    return besideProgram({TESSIV_BIN_TO_HELPERS});
 }
 
 }   // namespace Platform

@@ -400,9 +400,11 @@ QString OpenCvVision::defaultModelDirectory()
 {
     // The program's own folder, also before (or without) an application object.
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString installed = program + QStringLiteral("/../share/tessiv/models");
-    if (QFileInfo(installed + QStringLiteral("/nanodet.json")).isFile())
-        return QDir::cleanPath(installed);
+    for (const char* relative : {TESSIV_BIN_TO_MODELS, TESSIV_HELPER_TO_MODELS}) {
+        const QString installed = QDir::cleanPath(program + QLatin1Char('/') + QLatin1String(relative));
+        if (QFileInfo(installed + QStringLiteral("/nanodet.json")).isFile())
+            return installed;
+    }
     return QStringLiteral(TESSIV_MODELS_BUILD_DIR);
 }
 

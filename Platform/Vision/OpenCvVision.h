@@ -6,7 +6,8 @@
 // Promise:
 // - The detector is read from `modelDirectory` when the layer is made, the hand models and the face
 //   cascade on their first request (a photo import needs neither); defaultModelDirectory() is the
-//   installed one beside the program, or the build tree's when the program runs from there.
+//   installed one as seen from the installed program or its helpers, or the build tree's when the
+//   program runs from there.
 // - recognizeAnimals reports every cat or dog the detector finds on the picture and its mirror
 //   image (scores averaged over both views; a box of at least 1 % of the picture, kept over any
 //   overlapping box that scores higher in another class, its best class cat or dog at 0.3 or

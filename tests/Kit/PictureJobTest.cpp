@@ -1,6 +1,7 @@
 #include "Kit/PictureJob.h"
 
 #include <QColor>
+#include <QColorSpace>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,16 @@ TEST(PictureJobTest, RequestsKeepTheirTaskAndEveryPixelInTheirFormat)
         }
 }
 
+TEST(PictureJobTest, APictureKeepsItsColourSpace)
+{
+    QImage photo = pattern(5, 5, QImage::Format_ARGB32_Premultiplied);
+    photo.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const auto read = PictureJob::readRequest(PictureJob::encode(PictureJob::Request{PictureJob::Task::cutOut, photo}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->photo.colorSpace(), photo.colorSpace());
+    EXPECT_EQ(read->photo, photo);
+}
+
 TEST(PictureJobTest, APictureInAnotherFormatTravelsAsPremultipliedArgb)
 {
     const QImage photo = pattern(9, 4, QImage::Format_RGB888);
@@ -94,8 +105,9 @@ TEST(PictureJobTest, AHandWhoseProfileCannotBeWrittenIsNotEncoded)
 namespace {
 
 // Offsets in a reply of a pet result: magic 0-3, version 4, kind 5, isCutout 6, species 7, then
-// the picture: format 8, width 9-12, height 13-16, pixels from 17.
-// In a painted hand's reply the picture starts at 6 and its profile's length follows the pixels.
+// the picture: format 8, width 9-12, height 13-16, pixels from 17, then the colour profile's size
+// and the profile. In a painted hand's reply the picture starts at 6 and the hand's profile's
+// length follows the picture.
 struct MalformedCase {
     const char* name;
     std::function<QByteArray(QByteArray)> damage;
@@ -118,7 +130,7 @@ QByteArray handReplyWithProfile(const std::string& profile)
 {
     const QImage picture = pattern(2, 2, QImage::Format_ARGB32_Premultiplied);
     QByteArray bytes = PictureJob::encode(PictureJob::Reply{PaintedHand{picture, measuredProfile()}});
-    const qsizetype lengthAt = 6 + 9 + 2 * 2 * 4;
+    const qsizetype lengthAt = 6 + 9 + 2 * 2 * 4 + 4;
     bytes.truncate(lengthAt);
     bytes = withWord(bytes + QByteArray(4, 0), lengthAt, std::uint32_t(profile.size()));
     return bytes + QByteArray::fromStdString(profile);
@@ -150,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnknownTask", [](QByteArray b) { return b.replace(5, 1, "\x03"); }, true},
         MalformedCase{"CutOffInTheHeader", [](QByteArray b) { return b.left(5); }},
         MalformedCase{"CutOffInThePictureHeader", [](QByteArray b) { return b.left(12); }},
-        MalformedCase{"CutOffInThePixels", [](QByteArray b) { return b.chopped(1); }},
+        MalformedCase{"CutOffInThePixels", [](QByteArray b) { return b.chopped(5); }},
+        MalformedCase{"CutOffInTheColourProfileSize", [](QByteArray b) { return b.chopped(1); }},
+        MalformedCase{"ColourProfileLongerThanTheRest", [](QByteArray b) { return withWord(b, b.size() - 4, 1); }},
+        MalformedCase{"ColourProfileOverItsBound",
+                      [](QByteArray b) { return withWord(b, b.size() - 4, 1024 * 1024 + 1) + QByteArray(1024 * 1024 + 1, 'x'); }},
+        MalformedCase{"ColourProfileNotAProfile",
+                      [](QByteArray b) { return withWord(b, b.size() - 4, 16) + QByteArray(16, 'x'); }},
         MalformedCase{"CutOffRequest", [](QByteArray b) { return b.chopped(1); }, true},
         MalformedCase{"ExtraBytes", [](QByteArray b) { return b + '\0'; }},
         MalformedCase{"ExtraBytesAfterARequest", [](QByteArray b) { return b + '\0'; }, true},
@@ -162,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"AHugeWidth", [](QByteArray b) { return withWord(b, 9, 0xffffffff); }},
         MalformedCase{"ZeroWidthOnly", [](QByteArray b) { return withWord(b, 9, 0); }},
         MalformedCase{"TallerThanThePixels", [](QByteArray b) { return withWord(b, 13, 4); }},
-        MalformedCase{"ANullPhotoRequest", [](QByteArray b) { return withWord(withWord(b.left(15), 7, 0), 11, 0); }, true},
+        MalformedCase{"ANullPhotoRequest", [](QByteArray b) { return withWord(withWord(b.left(15), 7, 0), 11, 0) + QByteArray(4, 0); }, true},
         MalformedCase{"UnknownRefusal",
                       [](QByteArray) {
                           return PictureJob::encode(PictureJob::Reply{PetCutout::Failure(PetCutout::Failure::Case::notACatOrDog)})
@@ -178,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PictureJobTest, TheBoundsHoldTheLargestPictures)
 {
     const QImage photo = pattern(64, 48, QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(PictureJob::encode(PictureJob::Request{PictureJob::Task::cutOut, pattern(64, 64, QImage::Format_ARGB32)}).size(),
-              PictureJob::maxRequestBytes(64));
+    QImage largest = pattern(64, 64, QImage::Format_ARGB32);
+    largest.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    EXPECT_LE(PictureJob::encode(PictureJob::Request{PictureJob::Task::cutOut, largest}).size(), PictureJob::maxRequestBytes(64));
     EXPECT_TRUE(PictureJob::readRequest(PictureJob::encode(PictureJob::Request{PictureJob::Task::cutOut, photo}), 64));
     EXPECT_LE(PictureJob::encode(PictureJob::Reply{PaintedHand{pattern(64, 64, QImage::Format_ARGB32), measuredProfile()}}).size(),
               PictureJob::maxReplyBytes(64));

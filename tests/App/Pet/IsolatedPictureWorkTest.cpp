@@ -2,7 +2,9 @@
 
 #include "App/Pet/LazyVision.h"
 
+#include <QColorSpace>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,15 +22,19 @@ QImage photo(const char* name)
 
 }   // namespace
 
-// The worker runs the very work the program would run itself.
+// The worker runs the very work the program would run itself, also with OpenCV's log written to
+// its standard output.
 TEST(IsolatedPictureWorkTest, TheWorkerAnswersWhatTheWorkWouldAnswerHere)
 {
     ASSERT_FALSE(IsolatedPictureWork::standardProgram().isEmpty());
     const IsolatedPictureWork worker;
     const LazyVision vision;
     const VisionPictureWork here(vision);
+    qputenv("OPENCV_LOG_LEVEL", "INFO");
+    const auto quiet = qScopeGuard([] { qunsetenv("OPENCV_LOG_LEVEL"); });
 
-    const QImage cat = photo("cat.jpg");
+    QImage cat = photo("cat.jpg");
+    cat.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
     const PetCutout::Result fromWorker = worker.cutOut(cat);
     const PetCutout::Result fromHere = here.cutOut(cat);
     EXPECT_TRUE(fromWorker.isCutout);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,17 @@ TEST_F(ProgramRunTest, AProgramThatLeavesItsInputUnreadStillAnswers)
     const auto run = Platform::runProgram(script("quick", "printf done"), QByteArray(4 * 1024 * 1024, 'x'), 100, 30s);
     ASSERT_TRUE(run.output) << run.error.toStdString();
     EXPECT_EQ(*run.output, "done");
+}
+
+// As imports run them: on pool threads without an event loop, a pet and a hand at once.
+TEST_F(ProgramRunTest, RunsAtOnceFromPoolThreads)
+{
+    const QString echo = script("echo", "exec cat");
+    const QString slow = script("slow", "exec sleep 30");
+    QFuture<Platform::ProgramRun> answered = QtConcurrent::run([&] { return Platform::runProgram(echo, "pet", 100, 30s); });
+    QFuture<Platform::ProgramRun> late = QtConcurrent::run([&] { return Platform::runProgram(slow, "hand", 100, 300ms); });
+    EXPECT_EQ(answered.result().output, QByteArray("pet"));
+    EXPECT_FALSE(late.result().output);
 }
 
 TEST_F(ProgramRunTest, FailuresAnswerNoOutputAndSayWhy)
