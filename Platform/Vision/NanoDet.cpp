@@ -137,9 +137,13 @@ std::vector<NanoDet::Detection> NanoDet::detect(const cv::Mat& bgr, float minSco
     return kept;
 }
 
-std::vector<NanoDet::Detection> NanoDet::detectBothWays(const cv::Mat& bgr, float minScore) const
+std::vector<NanoDet::Detection> NanoDet::detectBothWays(const cv::Mat& bgr, float minScore, float decisive) const
 {
     std::vector<Detection> found = detect(bgr, minScore);
+    // Sorted by score, so the first detection holds the picture's strongest score.
+    if (!found.empty() && (found.front().bestClass == catClass || found.front().bestClass == dogClass) &&
+        found.front().score() >= decisive)
+        return found;
     cv::Mat mirror;
     cv::flip(bgr, mirror, 1);
     std::vector<Detection> mirrored = detect(mirror, minScore);

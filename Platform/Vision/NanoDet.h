@@ -52,8 +52,10 @@ public:
     [[nodiscard]] std::vector<Detection> detect(const cv::Mat& bgr, float minScore) const;
     // detect() on the picture and on its mirror image, each box's scores averaged with those of
     // the mirrored box that overlaps it most (when one does): a close-up that looks half like a
-    // dog from one side rarely does from both.
-    [[nodiscard]] std::vector<Detection> detectBothWays(const cv::Mat& bgr, float minScore) const;
+    // dog from one side rarely does from both. When the picture's strongest score is a cat's or
+    // a dog's of at least `decisive`, the first view alone answers: the second look would cost as
+    // much again to confirm what is plain.
+    [[nodiscard]] std::vector<Detection> detectBothWays(const cv::Mat& bgr, float minScore, float decisive) const;
 
     // The detector on the crop of `picture` (8-bit RGB) around `box` (pixels of a copy `scale` times
     // smaller, grown by a quarter of its size on each side): the crop's detection that overlaps the

@@ -23,6 +23,10 @@ constexpr float animalScore = 0.3f;      // on real photos cats and dogs score 0
 // for them, and checked on the other, it drops pigs, monkeys, marmots and goats and few pets.
 constexpr float otherShare = 0.9f;
 constexpr float candidateScore = 0.1f;   // boxes kept from each view before their scores are averaged
+// A pet this plain on the photo is not looked at mirrored: on the photo set (bench/Kit/Pet) the
+// mirror changed no verdict and no cut-out for a first look at 0.6 or more, and about one picture
+// in six is that plain.
+constexpr float decisivePetScore = 0.6f;
 constexpr double minBoxShare = 0.01;   // smaller boxes are specks, never the pet of a photo
 // GrabCut's cost grows with the pixel count; ears, paws and tails stay a few pixels wide here, and
 // the edges come from the refinement.
@@ -422,7 +426,7 @@ std::optional<std::vector<Vision::RecognizedObject>> OpenCvVision::recognizeAnim
         cv::cvtColor(resizedToFit(rgb, NanoDet::inputSide), bgr, cv::COLOR_RGB2BGR);
         const double pictureArea = double(bgr.cols) * bgr.rows;
         std::vector<RecognizedObject> found;
-        for (NanoDet::Detection d : m_detector->detectBothWays(bgr, candidateScore)) {
+        for (NanoDet::Detection d : m_detector->detectBothWays(bgr, candidateScore, decisivePetScore)) {
             if (!isPet(d.bestClass) || d.score() < animalScore || d.box.area() < minBoxShare * pictureArea)
                 continue;
             // A second look from closer: a far herd of horses that passes for a dog at the photo's

@@ -9,7 +9,8 @@
 //   installed one as seen from the installed program or its helpers, or the build tree's when the
 //   program runs from there.
 // - recognizeAnimals reports every cat or dog the detector finds on the picture and its mirror
-//   image (scores averaged over both views; a box of at least 1 % of the picture, kept over any
+//   image (scores averaged over both views, the first alone when its strongest score is a cat's or
+//   a dog's of 0.6 or more; a box of at least 1 % of the picture, kept over any
 //   overlapping box that scores higher in another class, its best class cat or dog at 0.3 or
 //   more), best first, each labelled catIdentifier and dogIdentifier with the box's two scores,
 //   the more confident first. A box smaller than half the picture is looked at again on its own crop:

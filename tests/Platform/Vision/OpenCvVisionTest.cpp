@@ -4,14 +4,19 @@
 #include "tests/Renders.h"
 
 #include "Kit/Pet/PetCutout.h"
+#include "Platform/Vision/NanoDet.h"
 
 #include <QFileInfo>
 #include <QPainter>
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -269,6 +274,43 @@ TEST_F(TwoDiscs, MaskedImageIsTheChosenInstancesCroppedToTheirExtent)
     EXPECT_NEAR(both->width(), smallCentre.x() + smallRadius - (bigCentre.x() - bigRadius), 6);
     EXPECT_EQ(observation.maskedImage({}), std::nullopt);
     EXPECT_EQ(observation.maskedImage({7}), std::nullopt);
+}
+
+// The detector's input as recognition makes it: the photo fitted into the input side, BGR.
+cv::Mat detectorInput(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()), std::size_t(rgb.bytesPerLine()));
+    const double scale = double(Platform::NanoDet::inputSide) / std::max(rgb.width(), rgb.height());
+    cv::Mat fitted, bgr;
+    cv::resize(wrapped, fitted, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::cvtColor(fitted, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+std::vector<std::array<float, Platform::NanoDet::classCount>> scoresOf(const std::vector<Platform::NanoDet::Detection>& found)
+{
+    std::vector<std::array<float, Platform::NanoDet::classCount>> scores;
+    for (const Platform::NanoDet::Detection& d : found)
+        scores.push_back(d.scores);
+    return scores;
+}
+
+// A plain cat is judged on the first look alone; a picture with no plain pet on both.
+TEST(NanoDet, OnlyAPlainPetSparesTheMirroredLook)
+{
+    const Platform::NanoDet detector{std::filesystem::path(TESSIV_MODELS)};
+    constexpr float never = 2;
+    const cv::Mat cat = detectorInput(photo("cat.jpg"));
+    const auto firstLook = detector.detect(cat, 0.1f);
+    ASSERT_FALSE(firstLook.empty());
+    ASSERT_EQ(firstLook.front().bestClass, Platform::NanoDet::catClass);
+    EXPECT_GE(firstLook.front().score(), 0.6f);
+    EXPECT_EQ(scoresOf(detector.detectBothWays(cat, 0.1f, 0.6f)), scoresOf(firstLook));
+    EXPECT_NE(scoresOf(detector.detectBothWays(cat, 0.1f, never)), scoresOf(firstLook));   // the mirror counts otherwise
+
+    const cv::Mat fruits = detectorInput(photo("fruits.jpg"));
+    EXPECT_EQ(scoresOf(detector.detectBothWays(fruits, 0.1f, 0.6f)), scoresOf(detector.detectBothWays(fruits, 0.1f, never)));
 }
 
 }   // namespace
