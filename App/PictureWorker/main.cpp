@@ -4,16 +4,17 @@
 // The program starts one per import, so that the models, OpenCV and what they allocated leave
 // with it.
 
-#include "App/Pet/LazyVision.h"
 #include "App/Pet/PictureWork.h"
 #include "Kit/PictureJob.h"
 #include "Platform/Vision/VisionLoader.h"
+#include "Platform/Vision/VisionModule.h"
 
 #include <QByteArray>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include <unistd.h>
 
@@ -80,13 +81,14 @@ int main()
         return 2;
     }
     // Without the plugin every photo would be refused as showing no animal or no hand.
-    if (!Platform::VisionLoader::shared().module()) {
+    const Platform::VisionModule* module = Platform::VisionLoader::shared().module();
+    if (!module) {
         std::fprintf(stderr, "tessiv-picture-worker: %s\n", qPrintable(Platform::VisionLoader::shared().error()));
         return 1;
     }
     try {
-        const LazyVision vision;
-        const VisionPictureWork work(vision);
+        const std::unique_ptr<Platform::Vision> vision = module->vision();
+        const VisionPictureWork work(*vision);
         const QByteArray reply = PictureJob::encode(run(*request, work));
         if (!writeAll(replyFd, reply)) {
             std::fputs("tessiv-picture-worker: the reply cannot be written\n", stderr);

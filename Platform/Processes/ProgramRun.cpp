@@ -40,6 +40,7 @@ ProgramRun run(const QString& program, const QByteArray& input, qsizetype maxOut
     process.closeWriteChannel();   // once everything is written
 
     QByteArray output;
+    const auto tooMuch = [&] { return stopped(process, program + QStringLiteral(" wrote more than %1 bytes").arg(maxOutput)); };
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
             return stopped(process, program + QStringLiteral(" took longer than %1 ms").arg(timeout.count()));
@@ -49,11 +50,11 @@ ProgramRun run(const QString& program, const QByteArray& input, qsizetype maxOut
             process.waitForFinished(remaining(deadline));
         output += process.readAllStandardOutput();
         if (output.size() > maxOutput)
-            return stopped(process, program + QStringLiteral(" wrote more than %1 bytes").arg(maxOutput));
+            return tooMuch();
     }
     output += process.readAllStandardOutput();
     if (output.size() > maxOutput)
-        return failed(program + QStringLiteral(" wrote more than %1 bytes").arg(maxOutput));
+        return tooMuch();
     if (process.exitStatus() != QProcess::NormalExit)
         return failed(program + QStringLiteral(" crashed"));
     if (process.exitCode() != 0)
